@@ -1,0 +1,246 @@
+// libkvcc: each call is one whole command exchange under the lock of its descriptor.
+#include "platform/kvcc/kvcc.h"
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "common/paths.hpp"
+#include "common/records.hpp"
+#include "platform/kvcc/kvcc_io.hpp"
+
+namespace {
+
+// ------------------------------------------------------------------------------------------
+// Per-descriptor locks: one mutex per descriptor number, created on first use and kept (a
+// reused descriptor number simply reuses its mutex).
+// ------------------------------------------------------------------------------------------
+std::mutex& fd_lock(int fd) {
+    static std::mutex table_lock;
+    static std::unordered_map<int, std::unique_ptr<std::mutex>> table;
+    std::lock_guard<std::mutex> g(table_lock);
+    auto& m = table[fd];
+    if (!m) m.reset(new std::mutex);
+    return *m;
+}
+
+// dwADF of the scan parameters last written or read, for the page-end countdown.
+std::atomic<uint32_t> g_last_adf{KEZ_ADF_SIMPLEX};
+
+bool is_duplex(uint32_t adf) {
+    const uint32_t mode = adf & 0xFFu;
+    return mode == KEZ_ADF_DUPLEX || mode == KEZ_ADF_DUPLEX_ESCL || mode == KEZ_ADF_DUPLEX_LONG;
+}
+
+// One exchange: the command, the status answer, the payload in or out, and for the writes
+// with a verdict the second status. Returns -1 on a transfer failure, else 0 with the answer
+// (the verdict where there is one) in *answer. Caller holds the descriptor's lock.
+struct Command {
+    uint8_t op;
+    uint8_t sub;
+    uint16_t dtq;
+    uint32_t length;
+    const void* out;  // payload written (op 0x2A)
+    void* in;         // payload read (op 0x28), filled only when the answer is 0
+    bool verdict;
+};
+
+int exchange_locked(int fd, const Command& c, ScannerStatus* answer) {
+    const kez::ActionCommandWire cmd = kez::wire(kez::make_action_command(c.op, c.sub, c.dtq, c.length));
+    if (kvcc::write_full(fd, cmd.data(), cmd.size()) != 0) return -1;
+    kez::ScannerStatusWire st{};
+    if (kvcc::read_full(fd, st.data(), st.size()) != 0) return -1;
+    ScannerStatus s{};
+    kez::from_wire(st.data(), s);
+    if (c.op == KEZ_OP_READ && c.length > 0) {
+        // The device sends the whole length even when it refuses; only good data is kept.
+        std::vector<uint8_t> buf(c.length);
+        if (kvcc::read_full(fd, buf.data(), buf.size()) != 0) return -1;
+        if (s.dwLastErr == KVCE_OK && c.in != nullptr) std::memcpy(c.in, buf.data(), buf.size());
+    } else if (c.op == KEZ_OP_WRITE && c.length > 0) {
+        if (kvcc::write_full(fd, c.out, c.length) != 0) return -1;
+        if (c.verdict) {
+            if (kvcc::read_full(fd, st.data(), st.size()) != 0) return -1;
+            kez::from_wire(st.data(), s);
+        }
+    }
+    *answer = s;
+    return 0;
+}
+
+int exchange(int fd, const Command& c, ScannerStatus* answer) {
+    if (fd < 0) return -1;
+    std::lock_guard<std::mutex> g(fd_lock(fd));
+    return exchange_locked(fd, c, answer);
+}
+
+// The result rule of calls without a status record: -1 or the answer's code.
+int exchange_code(int fd, const Command& c) {
+    ScannerStatus s{};
+    if (exchange(fd, c, &s) != 0) return -1;
+    return int(s.dwLastErr);
+}
+
+// The result rule of calls with a status record: 0 and the record, or -1.
+int exchange_status(int fd, const Command& c, ScannerStatus* status) {
+    if (status == nullptr) return -1;
+    ScannerStatus s{};
+    if (exchange(fd, c, &s) != 0) return -1;
+    *status = s;
+    return 0;
+}
+
+int write_gamma_channel(int fd, uint16_t dtq, const uint16_t* table, int len) {
+    if (table == nullptr || len != KEZ_GAMMA_TABLE_BYTES) return -1;
+    uint8_t wire[KEZ_GAMMA_TABLE_BYTES];
+    for (int k = 0; k < KEZ_GAMMA_ENTRIES; ++k) kez::put_le16(wire + 2 * k, table[k]);
+    return exchange_code(fd, {KEZ_OP_WRITE, KEZ_SUB_GAMMATABLE, dtq, KEZ_GAMMA_TABLE_BYTES, wire,
+                              nullptr, false});
+}
+
+// Reads one 64-byte record, with or without a request before it.
+int block_record(int fd, bool request, BlockImageStatus* blk) {
+    if (fd < 0 || blk == nullptr) return -1;
+    std::lock_guard<std::mutex> g(fd_lock(fd));
+    if (request) {
+        const kez::ActionCommandWire cmd =
+            kez::wire(kez::make_action_command(KEZ_OP_IMAGE, KEZ_SUB_BLOCKSTATUS, 0, 0));
+        if (kvcc::write_full(fd, cmd.data(), cmd.size()) != 0) return -1;
+    }
+    kez::BlockImageStatusWire w{};
+    if (kvcc::read_full(fd, w.data(), w.size()) != 0) return -1;
+    kez::from_wire(w.data(), *blk);
+    return 0;
+}
+
+bool nvram_range_ok(const void* image, int offset, int len) {
+    return image != nullptr && offset >= 0 && len > 0 && offset <= KVCC_NVRAM_SIZE &&
+           len <= KVCC_NVRAM_SIZE - offset;
+}
+
+}  // namespace
+
+extern "C" {
+
+int kvcc_connect(const char* socket_path) {
+    if (socket_path == nullptr) return -1;
+    const std::string p = kez::path(socket_path);
+    return kvcc::connect_unix(p.c_str());
+}
+
+int kvcc_inqury_status(int fd, ScannerStatus* status) {
+    return exchange_status(fd, {KEZ_OP_INQUIRY, KEZ_SUB_STATUS, 0, 0, nullptr, nullptr, false},
+                           status);
+}
+
+int kvcc_write_gamma_r(int fd, const uint16_t* table, int len) {
+    return write_gamma_channel(fd, KEZ_GAMMA_RED, table, len);
+}
+
+int kvcc_write_gamma_g(int fd, const uint16_t* table, int len) {
+    return write_gamma_channel(fd, KEZ_GAMMA_GREEN, table, len);
+}
+
+int kvcc_write_gamma_b(int fd, const uint16_t* table, int len) {
+    return write_gamma_channel(fd, KEZ_GAMMA_BLUE, table, len);
+}
+
+int kvcc_write_gamma(int fd, const GammaStr* gamma, int len) {
+    if (gamma == nullptr || len != KEZ_GAMMASTR_SIZE) return -1;
+    const kez::GammaStrWire w = kez::wire(*gamma);
+    return exchange_code(fd, {KEZ_OP_WRITE, KEZ_SUB_GAMMASTR, 0, KEZ_GAMMASTR_SIZE, w.data(),
+                              nullptr, false});
+}
+
+int kvcc_write_scan_param(int fd, const ScanParam* param) {
+    if (param == nullptr) return -1;
+    const kez::ScanParamWire w = kez::wire(*param);
+    const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_SCANPARAM, 0, KEZ_SCANPARAM_SIZE,
+                                      w.data(), nullptr, true});
+    if (rc == 0) g_last_adf = param->dwADF;
+    return rc;
+}
+
+int kvcc_read_scan_param(int fd, ScanParam* param) {
+    if (param == nullptr) return -1;
+    kez::ScanParamWire w{};
+    const int rc = exchange_code(fd, {KEZ_OP_READ, KVCC_SUB_SCANPARAM, 0, KEZ_SCANPARAM_SIZE,
+                                      nullptr, w.data(), false});
+    if (rc == 0) {
+        kez::from_wire(w.data(), *param);
+        g_last_adf = param->dwADF;
+    }
+    return rc;
+}
+
+int kvcc_cmd_pick_media(int fd, ScannerStatus* status) {
+    return exchange_status(fd, {KEZ_OP_STOP, KVCC_SUB_PICKMEDIA, 0, 0, nullptr, nullptr, false},
+                           status);
+}
+
+int kvcc_cmd_startscan(int fd, ScannerStatus* status, int mode) {
+    if (mode < 0 || mode > 0xFFFF) return -1;
+    return exchange_status(
+        fd, {KEZ_OP_STOP, KVCC_SUB_STARTSCAN, uint16_t(mode), 0, nullptr, nullptr, false}, status);
+}
+
+int kvcc_read_blockimage(int fd) {
+    return exchange_code(fd, {KEZ_OP_STOP, KVCC_SUB_BLOCKMODE, 0, 0, nullptr, nullptr, false});
+}
+
+int kvcc_scan_sync_cmd(int fd) {
+    if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) return -1;
+    return 0;
+}
+
+int kvcc_scan_get_blkinfo(int fd, BlockImageStatus* blk) { return block_record(fd, true, blk); }
+
+int kvcc_scan_get_dummyblkinfo(int fd, BlockImageStatus* blk) {
+    return block_record(fd, false, blk);
+}
+
+int kvcc_reset_dummy_condition(void) { return is_duplex(g_last_adf.load()) ? 2 : 1; }
+
+int kvcc_cmd_stopscan(int fd, ScannerStatus* status) {
+    // The length field of the stop command carries the size of the status answer.
+    return exchange_status(fd, {KEZ_OP_STOP, KEZ_SUB_STOPSCAN, 0, KEZ_SCANNERSTATUS_SIZE, nullptr,
+                                nullptr, false},
+                           status);
+}
+
+int kvcc_cmd_outprocess_scan_end(int fd, ScannerStatus* status) {
+    return exchange_status(
+        fd, {KEZ_OP_STOP, KVCC_SUB_OUTPROCESS_END, 0, 0, nullptr, nullptr, false}, status);
+}
+
+int kvcc_read_nvram(int fd, void* image, int offset, int len) {
+    if (!nvram_range_ok(image, offset, len)) return -1;
+    const int rc = exchange_code(
+        fd, {KEZ_OP_READ, KVCC_SUB_NVRAM, uint16_t(offset), uint32_t(len), nullptr, image, false});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_write_nvram(int fd, int offset, const void* image, int len) {
+    if (!nvram_range_ok(image, offset, len)) return -1;
+    const int rc = exchange_code(
+        fd, {KEZ_OP_WRITE, KVCC_SUB_NVRAM, uint16_t(offset), uint32_t(len), image, nullptr, true});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_read_H1_RJList(int fd, void* buf, int size, int selector) {
+    if (buf == nullptr || size <= 0 || selector < 0 || selector > 0xFFFF) return -1;
+    return exchange_code(fd, {KEZ_OP_READ, KVCC_SUB_RJLIST, uint16_t(selector), uint32_t(size),
+                              nullptr, buf, false});
+}
+
+int kvcc_write_H1_RJList(int fd, const void* entry, int operation) {
+    if (entry == nullptr || operation < 0 || operation > 0xFFFF) return -1;
+    return exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_RJLIST, uint16_t(operation),
+                              KVCC_RJ_ENTRY_SIZE, entry, nullptr, true});
+}
+
+}  // extern "C"

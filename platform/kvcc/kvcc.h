@@ -1,0 +1,162 @@
+/*
+ * libkvcc: client library of the scanner-control protocol served by the main device program on
+ * /tmp/gensock.socket (commands) and /tmp/gensock_img.socket (image blocks).
+ *
+ * Every call is one whole exchange on the descriptor it is given and holds that descriptor's
+ * lock for the whole exchange, so several threads may share one descriptor. Partial reads and
+ * writes are resumed until the whole record has passed; EINTR is retried; writes never raise
+ * SIGPIPE.
+ *
+ * Results, unless a call says otherwise:
+ *   -1            the exchange failed (bad argument, socket error, closed socket, bad reply);
+ *   0             done;
+ *   other values  the dwLastErr status code of the device's reply (KVCE_* of kez_records.h).
+ * Calls that fill a ScannerStatus return 0 whenever the exchange succeeded: the device's status,
+ * including any error code, is then in the record. On failure output records are left unchanged.
+ *
+ * Wire format (little-endian records of kez_records.h): the client writes a 16-byte
+ * ActionCommand (signature 0x220); the device answers with a 32-byte ScannerStatus, or with a
+ * 64-byte BlockImageStatus for operation 0x00. For operation 0x28 the client then reads
+ * dwLength payload bytes; for 0x2A it then writes dwLength payload bytes; 0x12 and 0x14 carry no
+ * payload. Each consumed block record is acknowledged with a 4-byte integer 1 on the image
+ * socket, written by the caller, not by this library.
+ *
+ * Commands of this library beyond the shared ones (0x12/2 status, 0x2A/12 gamma tables,
+ * 0x2A/75 GammaStr, 0x14/6 stop, 0x00/4 block status, 0x00/7 cancel). The writes marked
+ * "verdict" are answered a second time, after the payload, with a ScannerStatus whose dwLastErr
+ * says whether the payload was accepted.
+ *   0x2A / KVCC_SUB_SCANPARAM / 0         132-byte ScanParam (verdict)
+ *   0x28 / KVCC_SUB_SCANPARAM / 0         132-byte ScanParam read back
+ *   0x14 / KVCC_SUB_PICKMEDIA / 0         pick the first sheet
+ *   0x14 / KVCC_SUB_STARTSCAN / mode      start the scan (mode 0 direct, 1 reserve job, 3 WS-Scan)
+ *   0x14 / KVCC_SUB_BLOCKMODE / 0         deliver the started scan as image blocks
+ *   0x14 / KVCC_SUB_OUTPROCESS_END / 0    the client has passed on all of the scan's output
+ *   0x28 / KVCC_SUB_NVRAM / offset        NVRAM bytes read
+ *   0x2A / KVCC_SUB_NVRAM / offset        NVRAM bytes written (verdict)
+ *   0x28 / KVCC_SUB_RJLIST / selector     reserve-job list read (KVCC_RJ_SEL_*)
+ *   0x2A / KVCC_SUB_RJLIST / operation    reserve-job entry added or removed (verdict)
+ * The page-end ("dummy") record follows, without a command, the acknowledgement of the last block
+ * of a page's last side on the image socket.
+ */
+#ifndef KEZ_PLATFORM_KVCC_H
+#define KEZ_PLATFORM_KVCC_H
+
+#include <stdint.h>
+
+#include "common/kez_records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Fixed socket paths of the device program (mapped under $KEZ_ROOT by kvcc_connect). */
+#define KVCC_CMD_SOCKET "/tmp/gensock.socket"
+#define KVCC_IMG_SOCKET "/tmp/gensock_img.socket"
+
+/* Private subcodes of this library's commands. */
+#define KVCC_SUB_PICKMEDIA       3u
+#define KVCC_SUB_BLOCKMODE       4u
+#define KVCC_SUB_STARTSCAN       5u
+#define KVCC_SUB_OUTPROCESS_END  9u
+#define KVCC_SUB_SCANPARAM       33u
+#define KVCC_SUB_NVRAM           64u
+#define KVCC_SUB_RJLIST          65u
+
+/* Start modes of kvcc_cmd_startscan. */
+#define KVCC_START_DIRECT   0
+#define KVCC_START_RESERVE  1
+#define KVCC_START_WSSCAN   3
+
+/* NVRAM image */
+#define KVCC_NVRAM_SIZE       288
+#define KVCC_NVRAM_UUID_OFF   241
+#define KVCC_NVRAM_UUID_LEN   36
+#define KVCC_NVRAM_SERIAL_OFF 25
+#define KVCC_NVRAM_SERIAL_LEN 10
+
+/* Reserve-job list: at most KVCC_RJ_MAX entries of KVCC_RJ_ENTRY_SIZE bytes. */
+#define KVCC_RJ_MAX          5
+#define KVCC_RJ_ENTRY_SIZE   332
+#define KVCC_RJ_NAME_OFF     0   /* NUL-terminated, at most 295 characters */
+#define KVCC_RJ_PIN_OFF      296 /* NUL-terminated, at most 15 characters */
+#define KVCC_RJ_ID_OFF       312 /* 32-bit job id */
+#define KVCC_RJ_TIME_OFF     316 /* 32-bit filing time, seconds since the epoch */
+#define KVCC_RJ_SEL_COUNT    4   /* 4 bytes: the entry count */
+#define KVCC_RJ_SEL_ENTRIES  5   /* count x 332 bytes */
+#define KVCC_RJ_SEL_CURRENT  6   /* 8 bytes: {flag, job id} of the reserve job being scanned */
+#define KVCC_RJ_OP_ADD       1
+#define KVCC_RJ_OP_REMOVE    2
+
+/* Opens a stream connection to the socket at the fixed path (KVCC_CMD_SOCKET or
+ * KVCC_IMG_SOCKET), mapped through kez_path_c. Returns the descriptor, or -1. */
+int kvcc_connect(const char *socket_path);
+
+/* Status inquiry (0x12/2). 0 and the record filled with the scanner's current status, or -1 with
+ * the record unchanged. */
+int kvcc_inqury_status(int fd, ScannerStatus *status);
+
+/* Gamma channel table for red, green or blue (0x2A/12, wDTQ 2, 3, 4): len bytes (510) of
+ * host-order 16-bit entries, in force for the next scan. */
+int kvcc_write_gamma_r(int fd, const uint16_t *table, int len);
+int kvcc_write_gamma_g(int fd, const uint16_t *table, int len);
+int kvcc_write_gamma_b(int fd, const uint16_t *table, int len);
+
+/* Tone settings record (0x2A/75), len 10. */
+int kvcc_write_gamma(int fd, const GammaStr *gamma, int len);
+
+/* Scan parameters for the next scan. 0 when accepted, else the refusal code (0x8003 to 0x8007,
+ * 0x800C), or -1. */
+int kvcc_write_scan_param(int fd, const ScanParam *param);
+
+/* The scan parameters in force, read back into param. */
+int kvcc_read_scan_param(int fd, ScanParam *param);
+
+/* Has the feeder pick the first sheet; the reply tells in wSensorStatus bit 1 whether paper was
+ * there, and any feeder error in dwLastErr. */
+int kvcc_cmd_pick_media(int fd, ScannerStatus *status);
+
+/* Starts the scan with the written parameters (mode KVCC_START_*); the reply is in status,
+ * dwLastErr 0x7006 when the start is rejected. */
+int kvcc_cmd_startscan(int fd, ScannerStatus *status, int mode);
+
+/* Asks for block delivery of the started scan; called once after a successful start. */
+int kvcc_read_blockimage(int fd);
+
+/* Called on the image socket before each block request; 0 while the descriptor is usable. */
+int kvcc_scan_sync_cmd(int fd);
+
+/* Block status request (0x00/4) on the image socket: waits for the next block's record (its file
+ * is written before) and fills blk. The caller acknowledges the block with a 4-byte 1. */
+int kvcc_scan_get_blkinfo(int fd, BlockImageStatus *blk);
+
+/* Reads the page-end record the device sends after the acknowledgement of a page's last side:
+ * byFlowStatus 4 no more paper, 2 next page; dwLastErr above 0x2000 an error. */
+int kvcc_scan_get_dummyblkinfo(int fd, BlockImageStatus *blk);
+
+/* End-of-side records that make one page for the scan parameters last written or read by this
+ * process: 2 for the duplex modes 4, 7 and 12, else 1. */
+int kvcc_reset_dummy_condition(void);
+
+/* Stops the running scan (0x14/6); the device drops its undelivered blocks. Served on either
+ * socket. */
+int kvcc_cmd_stopscan(int fd, ScannerStatus *status);
+
+/* Tells the device that the client has passed on all of the scan's output. */
+int kvcc_cmd_outprocess_scan_end(int fd, ScannerStatus *status);
+
+/* NVRAM image bytes [offset, offset + len) of the 288: read into image, or written from image
+ * (the device also rewrites /datafs/nvram.bin). 0, or negative on failure. */
+int kvcc_read_nvram(int fd, void *image, int offset, int len);
+int kvcc_write_nvram(int fd, int offset, const void *image, int len);
+
+/* Reserve-job list. Read: selector KVCC_RJ_SEL_*, at most size bytes into buf. Write: a
+ * 332-byte entry, operation KVCC_RJ_OP_ADD (refused when the list is full) or KVCC_RJ_OP_REMOVE
+ * (by the entry's job id). 0, the refusal code, or -1. */
+int kvcc_read_H1_RJList(int fd, void *buf, int size, int selector);
+int kvcc_write_H1_RJList(int fd, const void *entry, int operation);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KEZ_PLATFORM_KVCC_H */
