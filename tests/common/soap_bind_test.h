@@ -1,0 +1,1 @@
+// An empty service: the bind test needs the runtime, not a binding.
