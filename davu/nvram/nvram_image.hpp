@@ -14,13 +14,15 @@
 #include <cstdint>
 #include <string>
 
+#include "common/identity.hpp"
+
 namespace kez {
 
 // ============================================================================================
 // NVRAM image
 // ============================================================================================
 
-constexpr std::size_t kNvramSize = 288;
+constexpr std::size_t kNvramSize = KEZ_NVRAM_SIZE;  // 288
 using nvramtable = std::array<uint8_t, kNvramSize>;
 
 // One field of the image: its byte offset and width (1, 2 or 4 for little-endian unsigned
@@ -51,7 +53,7 @@ constexpr NvramField ME{"ME", 86, 1};
 constexpr NvramField MaintCleanVal{"MaintCleanVal", 162, 2};  // images between roller cleanings
 constexpr NvramField RollerCleanCount{"roller clean count", 166, 2};
 constexpr NvramField AssetNumber{"asset number", 176, 64};  // NUL-terminated, at most 63 chars
-constexpr NvramField Uuid{"UUID", 241, 36};                 // 36-character text
+constexpr NvramField Uuid{"UUID", KEZ_NVRAM_UUID_OFFSET, KEZ_NVRAM_UUID_LEN};  // 241, 36 characters
 }  // namespace nvram
 
 // Every field above, in offset order.
