@@ -1,0 +1,61 @@
+/* Exports of libdavuparser, the handler library that the web server and the main device program
+ * load. Every export a host resolves (by name, with dlsym) is declared here, with C linkage.
+ * Results: 0 success, -1 failure, or the HTTP status code that the export's description gives.
+ * A returned document is a calloc'd, NUL-terminated copy that the caller frees. */
+#ifndef KEZ_DAVUPARSER_H
+#define KEZ_DAVUPARSER_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct soap;
+
+/* ---- entry ---------------------------------------------------------------------------------- */
+
+/* The host's routine that sends an 8-byte interrupt packet to a computer connected by USB. */
+typedef int (*davu_usb_intr_cb)(unsigned char *packet, int count, int unused);
+
+int DAVU_Init(int kvc_handle);
+int DAVU_SetUSBIntrCB(davu_usb_intr_cb routine);
+int DAVU_ValidUSBIntrCB(void);
+int DAVU_USBIntr(unsigned char *packet, int count);
+
+/* ---- pass-throughs -------------------------------------------------------------------------- */
+
+int KEZ_FactoryDefault(int kvc_handle);
+int KEZ_PostNVRamXML(int kvc_handle, const char *xml);
+int KEZ_GetNVRamXML(int kvc_handle, char **out, int *length);
+
+/* ---- documents ------------------------------------------------------------------------------ */
+
+int DAVU_GetDiscoveryTree(char **out, int *length);
+
+/* ---- common helpers ------------------------------------------------------------------------- */
+
+int common_read_file_data(const char *path, char **out, int *length);
+int common_lock_file(int fd, const char *label, int operation, const char *caller);
+int common_set_tag_value(const char *path, const char *root, const char *tag, const char *value);
+int common_get_tag_value(const char *path, const char *root, const char *tag, char *out);
+int common_find_and_update_xmlfile(const char *text, const char *root, const char *path);
+const char *common_create_uuid(void);
+
+/* Body receive state (per calling thread): the handler sets the length, then the text. */
+void davu_setXmlBufferMaxLen(unsigned int length);
+void davu_setXmlBuffer(const char *text);
+void davu_clearXmlBuffer(void);
+size_t davu_recv(struct soap *soap, char *destination, size_t size);
+
+/* Arena helpers over the calling thread's arena context. */
+struct soap *davu_InitializeMyMalloc(struct soap *soap);
+void *MyMalloc(int length);
+int *CopyNumbers(int value);
+char *CopyString(const char *text);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

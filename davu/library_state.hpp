@@ -1,0 +1,25 @@
+// Process-wide state of libdavuparser, in one place. The host's scanner-control handle and USB
+// routine are set once before the first handler call and only read afterwards; the body-receive
+// state and the arena context belong to the calling thread, so handler threads never share them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "davuparser.h"
+
+namespace kez::davu {
+
+// The scanner-control client handle given to DAVU_Init.
+extern std::atomic<int> davu_kvc_fd;
+// The host's USB interrupt routine; null until DAVU_SetUSBIntrCB.
+extern std::atomic<davu_usb_intr_cb> USBIntr;
+
+// The body that davu_recv hands to the parser, its length and the bytes already handed over.
+extern thread_local const char *_pXmlBuffer;
+extern thread_local std::uint32_t _vXmlBufferMaxLen;
+extern thread_local std::uint32_t _vXmlBufferOffset;
+// The arena context of MyMalloc, CopyString and CopyNumbers.
+extern thread_local struct soap *gSoap;
+
+}  // namespace kez::davu

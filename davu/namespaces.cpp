@@ -1,0 +1,57 @@
+// The namespace table `namespaces` of every binding context: {prefix, name written, input pattern,
+// name in use}. The runtime's default table is this one, so every document is written and read
+// against these rows, in this order.
+#include "davuH.h"
+#include "namespace_hosts.h"
+
+#define KEZ_NS1(path) "http://" KEZ_NS_HOST path
+#define KEZ_NS2(path) "http://" KEZ_NS_HOST2 path
+
+SOAP_NMAC struct Namespace namespaces[] = {
+    {"SOAP-ENV", nullptr, nullptr, nullptr},
+    {"SOAP-ENC", nullptr, nullptr, nullptr},
+    {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", nullptr},
+    {"xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema", nullptr},
+    {"io", KEZ_NS1("/schemas/imaging/con/davu/iomgmt/2008/11/30"), nullptr, nullptr},
+    {"dd", KEZ_NS1("/schemas/imaging/con/dictionaries/1.0/"), nullptr, nullptr},
+    {"map", KEZ_NS1("/schemas/imaging/con/davu/resourcemap/2009/01/27"), nullptr, nullptr},
+    {"dd2", KEZ_NS1("/schemas/imaging/con/dictionaries/2008/10/10"), nullptr, nullptr},
+    {"dd3", KEZ_NS1("/schemas/imaging/con/dictionaries/2009/04/06"), nullptr, nullptr},
+    {"davu", KEZ_NS1("/schemas/imaging/con/davu/2007/09/21"), nullptr, nullptr},
+    {"wifi", KEZ_NS1("/schemas/imaging/con/wifi/2009/06/26"), nullptr, nullptr},
+    {"pwg2", KEZ_NS1("/schemas/imaging/con/pwg/sm/1.0/"), nullptr, nullptr},
+    {"iocap", KEZ_NS1("/schemas/imaging/con/davu/iomgmtcap/2009/07/21"), nullptr, nullptr},
+    {"prdcfgdyn2", KEZ_NS1("/schemas/imaging/con/davu/productconfigdyn/2009/03/16"), nullptr, nullptr},
+    {"prdcfgdyn", KEZ_NS1("/schemas/imaging/con/davu/productconfigdyn/2007/11/05"), nullptr, nullptr},
+    {"prdservicedyn", KEZ_NS1("/schemas/imaging/con/davu/productservicedyn/2009/01/10"), nullptr, nullptr},
+    {"pscat", KEZ_NS1("/schemas/imaging/con/davu/productstatuscategories/2007/10/31"), nullptr, nullptr},
+    {"ad", KEZ_NS1("/schemas/imaging/con/davu/alertdetails/2007/10/31"), nullptr, nullptr},
+    {"psdyn", KEZ_NS1("/schemas/imaging/con/davu/productstatusdyn/2007/10/31"), nullptr, nullptr},
+    {"locid", KEZ_NS1("/schemas/imaging/con/davu/localizationids/2007/10/31"), nullptr, nullptr},
+    {"pudyn", KEZ_NS1("/schemas/imaging/con/davu/productusagedyn/2007/12/11"), nullptr, nullptr},
+    {"ev", KEZ_NS1("/schemas/imaging/con/davu/events/2007/09/16"), nullptr, nullptr},
+    {"scan", KEZ_NS2("/imaging/escl/2011/05/03"), nullptr, nullptr},
+    {"pwg", "http://www.pwg.org/schemas/2010/12/sm", nullptr, nullptr},
+    {"httpdest", KEZ_NS2("/imaging/httpdestination/2011/10/13"), nullptr, nullptr},
+    {"dest", KEZ_NS1("/imaging/con/destinations/2011/07/20"), nullptr, nullptr},
+    {"wus", KEZ_NS1("/schemas/imaging/con/davu/walkupscan/2010/09/28"), nullptr, nullptr},
+    {"scantype", KEZ_NS1("/schemas/imaging/con/davu/scantype/2008/03/17"), nullptr, nullptr},
+    {"dsd", KEZ_NS1("/schemas/imaging/con/digitalsending/2009/02/11"), nullptr, nullptr},
+    {"spts", KEZ_NS1("/schemas/imaging/con/davu/sharepointservice/2015/01/22"), nullptr, nullptr},
+    {"dsdyn", KEZ_NS1("/schemas/imaging/con/davu/digitalsenddyn/2009/10/20"), nullptr, nullptr},
+    {"sptscap", KEZ_NS1("/schemas/imaging/con/davu/sharepointservicecap/2015/01/22"), nullptr, nullptr},
+    {"dsdcap", KEZ_NS1("/schemas/imaging/con/davu/digitalsendingcap/2010/11/22"), nullptr, nullptr},
+    {"susb", KEZ_NS1("/schemas/imaging/con/davu/sendusbservice/2016/07/13"), nullptr, nullptr},
+    {"mscfgcap", KEZ_NS1("/schemas/imaging/con/davu/massstorageconfigcap/2009/01/12"), nullptr, nullptr},
+    {"mscfgdyn", KEZ_NS1("/schemas/imaging/con/davu/massstorageconfigdyn/2008/01/25"), nullptr, nullptr},
+    {"finishing", KEZ_NS1("/schemas/imaging/con/finishing/2009/01/08"), nullptr, nullptr},
+    {"ts", KEZ_NS1("/schemas/imaging/con/davu/timeservice/2014/08/18"), nullptr, nullptr},
+    {"tscap", KEZ_NS1("/schemas/imaging/con/davu/timeservicecap/2014/08/18"), nullptr, nullptr},
+    {"folder", KEZ_NS1("/schemas/imaging/con/service/folder/2009/02/11"), nullptr, nullptr},
+    {"security", KEZ_NS1("/schemas/imaging/con/security/2009/02/11"), nullptr, nullptr},
+    {"nasdyn", KEZ_NS1("/schemas/imaging/con/davu/netappsecdyn/2012/11/15"), nullptr, nullptr},
+    {"nascap", KEZ_NS1("/schemas/imaging/con/davu/netappseccap/2012/11/15"), nullptr, nullptr},
+    {"nadyn", KEZ_NS1("/schemas/imaging/con/davu/netappdyn/2009/06/24"), nullptr, nullptr},
+    {"nacap", KEZ_NS1("/schemas/imaging/con/davu/netappcap/2009/06/24"), nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};

@@ -1,0 +1,98 @@
+// Resources of the web server and the adapters that call the handler library.
+#include "routes.hpp"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/paths.hpp"
+
+namespace kez::web {
+
+namespace {
+
+using GetDocumentFn = int (*)(char **, int *);
+using ReadFileFn = int (*)(const char *, char **, int *);
+
+// Sends a calloc'd document of the library and frees it.
+Response take_document(int rc, char *document, int length)
+{
+    Response r;
+    if (rc == 0 && document) {
+        r.status = 200;
+        r.body.assign(document, length > 0 ? (size_t)length : std::strlen(document));
+    } else {
+        r.status = 500;
+    }
+    std::free(document);
+    return r;
+}
+
+// A file name of a static document: one path segment of safe characters, never "." or "..".
+bool safe_file_name(const std::string &name)
+{
+    if (name.empty() || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!(std::isalnum((unsigned char)c) || c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+const Route routes[] = {
+    {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_document},
+    {"GET", "/DevMgmt/", "common_read_file_data", get_static_document},
+    {"GET", "/EventMgmt/", "common_read_file_data", get_static_document},
+    {"GET", "/IoMgmt/", "common_read_file_data", get_static_document},
+    {"GET", "/WalkupScanToComp/", "common_read_file_data", get_static_document},
+    {"GET", "/Jobs/", "common_read_file_data", get_static_document},
+    {"GET", "/eSCL/", "common_read_file_data", get_static_document},
+};
+
+}  // namespace
+
+Response get_document(const HandlerLibrary &library, const Route &route, const Request &)
+{
+    auto fn = reinterpret_cast<GetDocumentFn>(library.symbol(route.symbol));
+    if (!fn)
+        return Response{500, "text/plain", "handler missing\n", ""};
+    char *document = nullptr;
+    int length = 0;
+    int rc = fn(&document, &length);
+    return take_document(rc, document, length);
+}
+
+Response get_static_document(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    std::string rest = request.path.substr(std::strlen(route.path));
+    if (!safe_file_name(rest))
+        return Response{404, "text/plain", "not found\n", ""};
+    auto fn = reinterpret_cast<ReadFileFn>(library.symbol(route.symbol));
+    if (!fn)
+        return Response{500, "text/plain", "handler missing\n", ""};
+    std::string service(route.path);  // "/DevMgmt/"
+    std::string file = kez::path("/tmp/xml_tickets" + service + rest);
+    char *document = nullptr;
+    int length = 0;
+    int rc = fn(file.c_str(), &document, &length);
+    if (rc != 0) {
+        std::free(document);
+        return Response{404, "text/plain", "not found\n", ""};
+    }
+    return take_document(rc, document, length);
+}
+
+const Route *find_route(const Request &request)
+{
+    for (const Route &r : routes) {
+        if (request.method != r.method)
+            continue;
+        size_t n = std::strlen(r.path);
+        bool prefix = n && r.path[n - 1] == '/';
+        if (prefix ? request.path.compare(0, n, r.path) == 0 && request.path.size() > n : request.path == r.path)
+            return &r;
+    }
+    return nullptr;
+}
+
+}  // namespace kez::web

@@ -1,0 +1,140 @@
+// kez_webhost: the embedded web server stand-in. Listens on port 8080 (KEZ_PORT_8080), loads the
+// handler library, hands it the scanner-control handle and the USB interrupt routine, and maps
+// each HTTP resource to the library's exports (routes.cpp).
+#include <microhttpd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/paths.hpp"
+#include "handler_library.hpp"
+#include "routes.hpp"
+
+namespace {
+
+using namespace kez::web;
+
+// Bodies above this size are refused rather than buffered.
+constexpr size_t max_body = 1 << 20;
+
+std::atomic<bool> stop_requested{false};
+
+struct Connection {
+    std::string body;
+    bool too_large = false;
+};
+
+// The USB interrupt routine the library sends its 8-byte packets through. No computer is
+// connected by USB here: the packet is traced.
+int usb_interrupt(unsigned char *packet, int count, int)
+{
+    std::printf("usb interrupt:");
+    for (int i = 0; packet && i < 8 * (count > 0 ? count : 1); ++i)
+        std::printf(" %02X", packet[i]);
+    std::printf("\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+MHD_Result send(struct MHD_Connection *connection, const Response &r)
+{
+    struct MHD_Response *response =
+        MHD_create_response_from_buffer(r.body.size(), (void *)r.body.data(), MHD_RESPMEM_MUST_COPY);
+    if (!response)
+        return MHD_NO;
+    if (!r.content_type.empty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, r.content_type.c_str());
+    if (!r.location.empty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_LOCATION, r.location.c_str());
+    MHD_Result rc = MHD_queue_response(connection, (unsigned)r.status, response);
+    MHD_destroy_response(response);
+    return rc;
+}
+
+MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *url, const char *method,
+                      const char *, const char *upload_data, size_t *upload_data_size, void **con_cls)
+{
+    auto *library = static_cast<HandlerLibrary *>(cls);
+    auto *state = static_cast<Connection *>(*con_cls);
+    if (!state) {
+        *con_cls = new Connection;
+        return MHD_YES;
+    }
+    if (*upload_data_size) {
+        if (state->body.size() + *upload_data_size > max_body)
+            state->too_large = true;
+        else
+            state->body.append(upload_data, *upload_data_size);
+        *upload_data_size = 0;
+        return MHD_YES;
+    }
+    if (state->too_large)
+        return send(connection, Response{413, "text/plain", "request body too large\n", ""});
+
+    Request request;
+    request.method = method;
+    request.path = url;
+    request.body = std::move(state->body);
+    const Route *route = find_route(request);
+    if (!route)
+        return send(connection, Response{404, "text/plain", "not found\n", ""});
+    return send(connection, route->adapter(*library, *route, request));
+}
+
+void on_completed(void *, struct MHD_Connection *, void **con_cls, enum MHD_RequestTerminationCode)
+{
+    delete static_cast<Connection *>(*con_cls);
+    *con_cls = nullptr;
+}
+
+void on_signal(int)
+{
+    stop_requested = true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string library_path = KEZ_DAVUPARSER_PATH;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--library"))
+            library_path = argv[++i];
+
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    HandlerLibrary library;
+    if (!library.open(library_path)) {
+        std::fprintf(stderr, "kez_webhost: cannot load %s: %s\n", library_path.c_str(), library.error().c_str());
+        return 1;
+    }
+    auto init = reinterpret_cast<int (*)(int)>(library.symbol("DAVU_Init"));
+    auto set_usb = reinterpret_cast<int (*)(int (*)(unsigned char *, int, int))>(library.symbol("DAVU_SetUSBIntrCB"));
+    if (!init || !set_usb) {
+        std::fprintf(stderr, "kez_webhost: %s lacks DAVU_Init or DAVU_SetUSBIntrCB\n", library_path.c_str());
+        return 1;
+    }
+    init(-1);
+    set_usb(usb_interrupt);
+
+    int port = kez::port(8080);
+    struct MHD_Daemon *daemon = MHD_start_daemon(
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG, (uint16_t)port, nullptr,
+        nullptr, on_request, &library, MHD_OPTION_NOTIFY_COMPLETED, on_completed, nullptr,
+        MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
+    if (!daemon) {
+        std::fprintf(stderr, "kez_webhost: cannot listen on port %d\n", port);
+        return 1;
+    }
+    std::printf("kez_webhost: listening on port %d\n", port);
+
+    signal(SIGINT, on_signal);
+    signal(SIGTERM, on_signal);
+    while (!stop_requested)
+        pause();
+    MHD_stop_daemon(daemon);
+    return 0;
+}
