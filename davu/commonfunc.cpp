@@ -163,7 +163,9 @@ int common_find_and_update_xmlfile(const char *text, const char *root, const cha
         cfg_deinit(file);
         return -1;
     }
-    mxml_node_t *top = mxmlFindElement(input, input, root, nullptr, nullptr, MXML_DESCEND);
+    mxml_node_t *top = mxmlGetType(input) == MXML_ELEMENT && !std::strcmp(mxmlGetElement(input), root)
+                           ? input
+                           : mxmlFindElement(input, input, root, nullptr, nullptr, MXML_DESCEND);
     if (!top) {
         std::printf("%s...find node error\n", "common_find_and_update_xmlfile");
         mxmlDelete(input);

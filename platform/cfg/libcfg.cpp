@@ -128,12 +128,12 @@ mxml_node_t *cfg_walk_next(mxml_node_t *node, mxml_node_t *top, int descend)
     return n;
 }
 
-int cfg_get_node_pathname(mxml_node_t *node, mxml_node_t *tree, char *buffer, int size)
+int cfg_get_node_pathname(mxml_node_t *node, mxml_node_t *, char *buffer, int size)
 {
     if (!node || !buffer || size < 1 || !is_element(node))
         return -1;
     std::string path = mxmlGetElement(node);
-    for (mxml_node_t *p = mxmlGetParent(node); p && p != tree && is_element(p); p = mxmlGetParent(p))
+    for (mxml_node_t *p = mxmlGetParent(node); p && is_element(p); p = mxmlGetParent(p))
         path = std::string(mxmlGetElement(p)) + "." + path;
     if ((int)path.size() >= size)
         return -1;

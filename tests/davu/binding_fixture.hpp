@@ -1,0 +1,72 @@
+// Helpers of the binding tests: read a text through the library's receive hook, write a record
+// into a string.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "davuH.h"
+#include "davuparser.h"
+#include "document_file.hpp"
+#include "namespace_hosts.h"
+
+namespace kez::test {
+
+inline std::string ns1(const std::string &path) { return "http://" KEZ_NS_HOST + path; }
+inline std::string ns2(const std::string &path) { return "http://" KEZ_NS_HOST2 + path; }
+
+// A context of the given mode reading text through davu_recv.
+class Reader {
+public:
+    Reader(int mode, const std::string &text) : ctx_(mode), text_(text)
+    {
+        davu_clearXmlBuffer();
+        davu_setXmlBufferMaxLen((unsigned)text_.size());
+        davu_setXmlBuffer(text_.c_str());
+        ctx_.get()->frecv = davu_recv;
+    }
+    struct soap *soap() const { return ctx_.get(); }
+    // Runs the root reader; returns the context's error (0 when the read succeeded).
+    template <class Get>
+    int read(Get get)
+    {
+        if (soap_begin_recv(soap()))
+            return soap()->error;
+        if (!get(soap()))
+            return soap()->error ? soap()->error : -1;
+        soap_end_recv(soap());
+        return soap()->error;
+    }
+
+private:
+    kez::davu::BindingContext ctx_;
+    std::string text_;
+};
+
+// Writes a document with a context of the given mode and returns it.
+inline std::string write(int mode, const std::function<int(struct soap *)> &put)
+{
+    char path[] = "/tmp/kez_binding_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return "";
+    close(fd);
+    char *out = nullptr;
+    int length = 0;
+    kez::davu::write_document(path, mode, 0600,
+                              [&](struct soap *soap) {
+                                  if (soap_begin_send(soap) == SOAP_OK && put(soap) == SOAP_OK)
+                                      soap_end_send(soap);
+                              },
+                              &out, &length);
+    unlink(path);
+    std::string s = out ? std::string(out, (size_t)length) : std::string();
+    std::free(out);
+    return s;
+}
+
+}  // namespace kez::test
