@@ -12,6 +12,7 @@
 
 #include "common/paths.hpp"
 #include "handler_library.hpp"
+#include "platform/kvcc/kvcc.h"
 #include "routes.hpp"
 
 namespace {
@@ -117,7 +118,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kez_webhost: %s lacks DAVU_Init or DAVU_SetUSBIntrCB\n", library_path.c_str());
         return 1;
     }
-    init(-1);
+    // The main device program starts first; without it the handlers get no scanner-control handle.
+    int kvc = kvcc_connect(KVCC_CMD_SOCKET);
+    if (kvc < 0)
+        std::fprintf(stderr, "kez_webhost: no scanner-control connection (%s)\n", KVCC_CMD_SOCKET);
+    init(kvc);
     set_usb(usb_interrupt);
 
     int port = kez::port(8080);

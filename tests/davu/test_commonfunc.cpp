@@ -15,6 +15,7 @@
 #include "davuH.h"
 #include "davuparser.h"
 #include "document_file.hpp"
+#include "nvram_xml.h"
 
 namespace {
 
@@ -188,6 +189,36 @@ TEST_F(CommonFunc, MergeCopiesLeafValuesWithSingleSpacesAndKeepsTheRest)
     EXPECT_EQ(common_find_and_update_xmlfile(nullptr, "io:Cap", p.c_str()), -1);
     EXPECT_EQ(common_find_and_update_xmlfile("<x/>", "io:Missing", p.c_str()), -1);
     EXPECT_EQ(common_find_and_update_xmlfile("<io:Cap><unclosed></io:Cap", "io:Cap", p.c_str()), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PassThrough, NvramDocumentRoundTripsAndFailuresGive500)
+{
+    unsigned char image[288], back[288];
+    for (int i = 0; i < 288; ++i)
+        image[i] = (unsigned char)(i * 7);
+    char path[] = "/tmp/kez_nvram_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(wrapper_nvram2xmlformat(image, path), 0);
+    char *xml = nullptr;
+    int length = 0;
+    ASSERT_EQ(common_read_file_data(path, &xml, &length), 0);
+    unlink(path);
+    ASSERT_EQ(wrapper_xml2nvramformat(xml, back), 0);
+    EXPECT_EQ(std::memcmp(image, back, 288), 0);
+    std::free(xml);
+    EXPECT_EQ(wrapper_xml2nvramformat("<NVRAM><Data>00</Data></NVRAM>", back), -1);
+
+    // Without a scanner-control connection the pass-throughs answer 500.
+    char *out = nullptr;
+    EXPECT_EQ(KEZ_GetNVRamXML(-1, &out, &length), 500);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(KEZ_PostNVRamXML(-1, "<not-nvram/>"), 500);
 }
 
 }  // namespace
