@@ -9,23 +9,23 @@
 
 namespace {
 
-struct ImageSpec {
+struct ImageDesc {
     int resource;
     uint32_t size;
     uint32_t seed;
 };
 
-const ImageSpec kImages[] = {
+const ImageDesc kImages[] = {
     {120, 40960, 0x120u},
     {127, 42900, 0x127u},
     {130, 42900, 0x127u},
 };
 
-std::vector<uint8_t> make_image(const ImageSpec& spec) {
-    std::vector<uint8_t> image(spec.size);
+std::vector<uint8_t> make_image(const ImageDesc& desc) {
+    std::vector<uint8_t> image(desc.size);
     const char magic[4] = {'P', 'N', 'C', 'P'};
     for (int i = 0; i < 4; ++i) image[i] = uint8_t(magic[i]);
-    uint32_t x = spec.seed;
+    uint32_t x = desc.seed;
     for (std::size_t i = 4; i < image.size(); ++i) {
         x ^= x << 13;
         x ^= x >> 17;
@@ -42,10 +42,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
         return 2;
     }
-    for (const ImageSpec& spec : kImages) {
+    for (const ImageDesc& desc : kImages) {
         const std::string path =
-            std::string(argv[1]) + "/fwimage_" + std::to_string(spec.resource) + ".bin";
-        const std::vector<uint8_t> image = make_image(spec);
+            std::string(argv[1]) + "/fwimage_" + std::to_string(desc.resource) + ".bin";
+        const std::vector<uint8_t> image = make_image(desc);
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr || std::fwrite(image.data(), 1, image.size(), f) != image.size()) {
             std::fprintf(stderr, "make_images: cannot write %s\n", path.c_str());
