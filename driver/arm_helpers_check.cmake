@@ -1,0 +1,11 @@
+# Fails when an ARM object of the driver needs one of the compiler's 64-bit division helpers.
+foreach(obj ${OBJECTS})
+  execute_process(COMMAND ${NM} -u ${obj} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${obj}")
+  endif()
+  if(undefined MATCHES "__aeabi_u?ldivmod|__u?divdi3|__u?moddi3")
+    message(FATAL_ERROR "${obj} divides 64-bit values directly (use div_u64): ${CMAKE_MATCH_0}")
+  endif()
+endforeach()
+file(WRITE ${STAMP} "ok\n")

@@ -1,0 +1,510 @@
+/*
+ * kezbspOK, the scan-engine driver: everything its parts share.
+ *
+ * There is no lock in the driver. The ioctl callers, the three interrupt top halves, the scan
+ * tasklet and the 50 ms timer share the plain data below; only the top halves, the timer's
+ * tasklet scheduling and asic_spinLock_r briefly disable interrupts. Flags that a sleeper waits
+ * on are set by the waker before the wake-up and cleared by the sleeper, and are read and
+ * written with READ_ONCE / WRITE_ONCE where another context changes them.
+ */
+#ifndef KEZ_KEZBSP_H
+#define KEZ_KEZBSP_H
+
+#include <linux/types.h>
+#include <linux/kemu_cdecl.h>
+#include <linux/wait.h>
+#include <linux/timer.h>
+#include <linux/interrupt.h>
+#include <linux/platform_device.h>
+
+#include "common/kez_records.h"
+/*
+ * In the driver these names are the per-scan flag bytes; the record's bit constants of the same
+ * names are withdrawn here and the bits are taken by number (kezbsp_dunmere_param.c).
+ */
+#undef ImagePipeline_SH_CORRECT_EN
+#undef ImagePipeline_CM_EN
+#undef ImagePipeline_CDL_CDLEN
+#undef ImagePipeline_FILTER_ONE_EN
+#undef ImagePipeline_WAVE_GAMMA_EN
+#undef ImagePipeline_CM_BEFORE_GAMMA_EN
+#undef ImagePipeline_CR_EN
+#undef ImagePipeline_SUBLINETM_TB_EN
+#undef ImagePipeline_LONG_PAGE_MODE_EN
+#undef ImagePipeline_GAMMA_EN
+#undef ImagePipeline_MULTI_PAGE_SHADING_MODE
+#undef ImagePipeline_IMAGEMODE_EN
+#undef ImagePipeline_AUTO_COLOR_DETECTION
+#undef ImagePipeline_AUTO_CROPPING
+#undef ImagePipeline_AUTO_BLANK_PAGE
+#undef ImagePipeline_AUTO_BYPASS_SEPARATE_POINT
+#undef ImagePipeline_AUTO_THRESHOLD
+#undef ImagePipeline_AUTO_DESKEW
+#undef ImagePipeline_AUTO_ORIENTATION
+#undef ImagePipeline_AUTO_EDGE_ERASE
+#undef ImagePipelineTest_STARTSTOP_WITH_LINE_MODE
+#undef ImagePipelineTest_REMOVE_DUMMY_IMG_EN
+#undef ImagePipelineTest_DUAL_BOTTOM_FIRST_EN
+#undef ImagePipelineTest_NEW_FAKE_EDGE_EN
+#undef ImagePipelineTest_NEW_FIX_STREAKLINE_EN
+#undef ImagePipelineTest_DETECT_STREAKLINE_EP_EN
+#undef ImagePipelineTest_SHADING_DRAM_MODE
+#undef ImagePipelineTest_PIXEL_LUMP_EN
+#undef ImagePipelineTest_PIXEL_SKIP_EN
+#undef ImagePipelineTest_OVERLAY_DRAM_MANUALCROP
+#undef ImagePipelineTest_CARRIER_SHEET_SCAN
+#undef ImagePipelineTest_SEC5_SCALE_COMP_DISABLE
+#undef ImagePipelineTest_TONE_CURVE_REVERSE_LOAD
+#undef ImagePipelineTest_KEEP_FILL_COLOR
+#undef ImagePipelineTest_MULTIPICK_CONTINUE
+#undef ImagePipelineTest_MULTIPICK_STOP
+#undef ImagePipelineTest_SET_BW_BLACK_IS_ZERO
+#undef ImagePipelineTest_CONTINUOUS_PERFORATED
+#undef ImagePipelineTest_DUMMY_IMAGE_RULE
+#include "asic_reg_ctrl.h"
+
+KEMU_BEGIN_DECLS
+
+/* ==========================================================================================
+ * Device, command table, file operations (kezbsp_dunmere_dev.c, kezbsp_dunmere_proc.c)
+ * ========================================================================================== */
+#define KEZ_SCAN_ENGINE_MAJOR 83
+#define KEZ_SCAN_ENGINE_NAME  "kez_scan_engine"
+#define KEZ_CMD_SLOTS 256
+#define KEZ_MAX_IOREGS 5
+
+/* A command handler: (ioctl argument, command number, ioctl argument again). */
+typedef void (*kez_cmd_func)(unsigned long arg, unsigned int cmd, unsigned long arg2);
+
+struct kez_ioreg {
+	u32 start;   /* physical, inclusive */
+	u32 end;     /* physical, inclusive */
+	u32 mapping; /* kernel mapping */
+};
+
+extern kez_cmd_func *pCmdFunc;
+extern struct kez_ioreg gioregs[KEZ_MAX_IOREGS];
+extern u8 gIORegCnt;
+extern const struct file_operations kez_scan_engine_fops;
+extern u32 iHW_CHECK;
+extern u32 iHW_SHADING_SRAM_SIZE;
+extern u16 iRefMarkPosX;
+
+void KezCmdFuncInit(void);
+int kez_scan_engine_proc_create(void);
+void kez_scan_engine_proc_remove(int count);
+#define KEZ_PROC_FILES 20
+
+/* ==========================================================================================
+ * Bring-up, clocks and power (kezbsp_dunmere.c)
+ * ========================================================================================== */
+extern struct platform_device kezbsp_device;
+extern struct platform_driver kezbsp_device_driver;
+extern u32 iPhysAddr;
+extern u8 HSysclk;
+extern u8 SLEEP_FLAG;
+extern u8 CommandSource;
+extern u32 iPageInfoWordAddr;
+
+/* Word address of a byte offset in the image buffer, as the engine's DMA registers take it. */
+#define KEZ_DRAM_WORD(off) ((iPhysAddr + (u32)(off)) >> 2)
+
+void kezbsp_reset_JPEG_ip(void);
+void kezbsp_set_pll23_init(void);
+void kezbsp_IMAGE_PIPELINE_BASE_INIT(void);
+void kezbsp_soc_intc_setup(void);
+void kezbsp_device_suspend_set(void);
+void kezbsp_wakeup_set(void);
+
+void kezbsp_SetPll2(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_AutoOffAndSleep(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_CmdSourceSetting(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_FwSoftReset(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_UserSpaceInitDone(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_GetKezMark(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_GetKezFpgaVersion(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_SetBeforeSleep(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_SetAfterWakeup(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_SetBeforeStandby(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_SetBeforeWakeup(unsigned long arg, unsigned int cmd, unsigned long arg2);
+
+/* Records allocated by probe and kept for the life of the module. */
+struct kez_scale_info {
+	u32 dwTargetLinePixel;  /* +0 */
+	u32 dwXScale;           /* +4 */
+	u32 dwYScale;           /* +8 */
+	u8 byUnused12[12];      /* +12 */
+	u8 byDoubleWidth;       /* +24 */
+	u8 byScaleOption;       /* +25 */
+} __attribute__((packed));
+KEZ_STATIC_ASSERT(sizeof(struct kez_scale_info) == 26, scale_info_size);
+
+#define KEZ_BGSEGMENT_SIZE 1296
+#define KEZ_SHEDGE_SIZE 8
+#define KEZ_MULTIPICK_SIZE 9
+#define KEZ_AUTOMODE_ENTRY_SIZE 16
+#define KEZ_PAGEINFO_COPY_SIZE 128
+
+/* Motion profile of the current feed job (filled by the motor code). */
+struct ScanGoPara {
+	u8 byScanJob;       /* 1 for every job but engine test mode */
+	u8 byReserved[3];
+	u32 dwFeedPeriod;   /* feed period, ns per step */
+	u32 dwReserved[14];
+};
+
+/* Feed record: sheets out, no-pick count, first-pick flag, multi-feed list. */
+struct MotorDDInfo {
+	u32 dwSheetsOut;
+	u32 dwNoPickCount;
+	u8 byFirstPick;
+	u8 byReserved[3];
+	u32 dwMultiFeedList[40];
+};
+
+extern ScanParam *m_ScanInfo;
+extern struct kez_scale_info *m_ScaleInfo;
+extern u8 *m_BGSegmentInfo;
+extern u8 *m_SHEdgeInfo;
+extern u8 *pMultiPickDetectInfo;
+extern u32 *m_Shading_addr;
+extern BlockImageStatus *m_KVCBlockImageStatusTop;
+extern u8 *m_AutoModeImageInfoTop;
+extern u8 *m_AutoModeImageInfoBottom;
+extern u8 *m_PageInfoTop_V2;
+extern u8 *m_PageInfoTop_V3;
+extern struct ScanGoPara *pScanGoPara;
+extern struct MotorDDInfo *pMotorDDInfo;
+
+/* ==========================================================================================
+ * Interrupts, scan tasklet, 50 ms timer, wait queues (kezbsp_dunmere_intr.c)
+ * ========================================================================================== */
+extern struct tasklet_struct ScanTasklet;
+extern struct timer_list imagepipeline_timer;
+extern u8 imagepipeline_do_timer_en;
+extern unsigned long TimerCheckTemp;
+
+extern wait_queue_head_t SCAN_queue;
+extern wait_queue_head_t Dx_queue;
+extern wait_queue_head_t TIMEOUT_queue;
+extern wait_queue_head_t SHADING_queue;
+extern u8 SCAN_queue_wakeup_flag;
+extern u8 Dx_queue_wakeup_flag;
+extern u8 TIMEOUT_queue_wakeup_flag;
+extern u8 SHADING_queue_wakeup_flag;
+
+extern u32 iFunSensorIntr;
+extern u32 iFunMotorIntr;
+extern u8 iMotorIntrFlag;
+extern u8 AtTaskletFlag;
+extern u8 Paper_In;
+extern u8 Paper_Out;
+extern u8 ScanTimerCheck;
+extern u32 uADCValue;
+
+/* Longest run of re-reads of a vector whose invalid-read bits stay set. */
+#define KEZ_VEC_REREAD_LIMIT 1000
+
+irqreturn_t kezbsp_SENSOR_Intr_handler(int irq, void *dev_id);
+irqreturn_t kezbsp_MOTOR_Intr_handler(int irq, void *dev_id);
+irqreturn_t kezbsp_IMAGE_Intr_handler(int irq, void *dev_id);
+void Scan_tasklet(unsigned long data);
+void kezbsp_schedule_scan_tasklet(void);
+void kezbsp_DoMotorIntrCheck(void);
+void kezbsp_imagepipeline_do_timer(unsigned long data);
+void kezbsp_RedoScanTasklet_check(void);
+void kezbsp_WaitTimeRoutine(u32 ticks);
+void kezbsp_WaitTimeRoutineForPick(u32 ticks);
+void kezbsp_wake(wait_queue_head_t *q, u8 *flag);
+void kezbsp_EnableInt(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_DisableInt(unsigned long arg, unsigned int cmd, unsigned long arg2);
+
+/* ==========================================================================================
+ * Scan parameter intake and pipeline programming order (kezbsp_dunmere_param.c)
+ * ========================================================================================== */
+
+/* Fields taken from the ScanParam record. */
+extern u8 ScanMode;
+extern u8 ScanType;
+extern u16 ScanXResolution;
+extern u16 ScanYResolution;
+extern u16 ScanXOffsetPixelNumber;
+extern u16 ScanYOffsetLineNumber;
+extern u32 ScanImagePipeLinePixel;
+extern u32 ScanLineNumber_Target;
+extern u32 ScanLineNumber;
+extern u16 ImagePipeline_XS_RATIO;
+extern u8 ImagePipeline_X_SCALE_A_RATIO;
+extern u8 ImagePipeline_Y_SCALE_A_RATIO;
+extern u16 ScannerProcessImage;
+extern u8 ImagePipeline_GRAY_FROM_BUF1;
+extern u8 ImagePipeline_HALFTONE_THRESHOLD;
+extern u8 ImagePipeline_RANDOM_GEN_NUMBER;
+extern u8 ImagePipeline_HALFTONE_DITHER_MODE;
+extern u8 ImagePipeline_SELECT_MODE;
+extern u8 ImagePipeline_FILTER_SHARP_SMOOTH;
+extern u8 ImagePipeline_CT_MODE;
+extern u8 ImagePipeline_CB_MODE;
+extern u8 ImagePipeline_YS_YUVMODE;
+extern u8 byBlankPageSensitivity;
+extern u8 byColorDetectSensitivity;
+extern u8 byAutoColorDetectionMode;
+extern u32 idwReserved0;
+
+/* Feature and test flags of the scan, one byte each (0 or 1). */
+extern u8 ImagePipeline_SH_CORRECT_EN;
+extern u8 ImagePipeline_CM_EN;
+extern u8 ImagePipeline_CDL_CDLEN;
+extern u8 ImagePipeline_FILTER_ONE_EN;
+extern u8 ImagePipeline_WAVE_GAMMA_EN;
+extern u8 ImagePipeline_CM_BEFORE_GAMMA_EN;
+extern u8 ImagePipeline_CR_EN;
+extern u8 ImagePipeline_SUBLINETM_TB_EN;
+extern u8 ImagePipeline_LONG_PAGE_MODE_EN;
+extern u8 ImagePipeline_GAMMA_EN;
+extern u8 ImagePipeline_MULTI_PAGE_SHADING_MODE;
+extern u8 ImagePipeline_IMAGEMODE_EN;
+extern u8 ImagePipeline_AUTO_COLOR_DETECTION;
+extern u8 ImagePipeline_AUTO_CROPPING;
+extern u8 ImagePipeline_AUTO_BLANK_PAGE;
+extern u8 ImagePipeline_AUTO_BYPASS_SEPARATE_POINT;
+extern u8 ImagePipeline_AUTO_THRESHOLD;
+extern u8 ImagePipeline_AUTO_DESKEW;
+extern u8 ImagePipeline_AUTO_ORIENTATION;
+extern u8 ImagePipeline_AUTO_EDGE_ERASE;
+extern u8 ImagePipelineTest_STARTSTOP_WITH_LINE_MODE;
+extern u8 ImagePipelineTest_REMOVE_DUMMY_IMG_EN;
+extern u8 ImagePipelineTest_DUAL_BOTTOM_FIRST_EN;
+extern u8 ImagePipelineTest_NEW_FAKE_EDGE_EN;
+extern u8 ImagePipelineTest_NEW_FIX_STREAKLINE_EN;
+extern u8 ImagePipelineTest_DETECT_STREAKLINE_EP_EN;
+extern u8 ImagePipelineTest_SHADING_DRAM_MODE;
+extern u8 ImagePipelineTest_PIXEL_LUMP_EN;
+extern u8 ImagePipelineTest_PIXEL_SKIP_EN;
+extern u8 ImagePipelineTest_OVERLAY_DRAM_MANUALCROP;
+extern u8 ImagePipelineTest_CARRIER_SHEET_SCAN;
+extern u8 ImagePipelineTest_SEC5_SCALE_COMP_DISABLE;
+
+/* Values derived by the intake. */
+extern u8 ImagePipeline_YS_ROTATEMODE;
+extern u8 ImagePipeline_YS_ROTATEMODE_B;
+extern u8 isRunAOFlow;
+extern u8 JPEG_QTABLE_VALUE;
+extern u8 ImagePipeline_MPS_MODE;
+extern u8 ImagePipeline_CHANNEL_DROP_OUT_MODE;
+extern u8 ImagePipeline_CHANNEL_DROP_OUT_MODE_TEMP;
+extern u8 dataTypefromBuf1;
+extern u8 ImagePipeline_BUF2_ONE_CH;
+extern u8 ImagePipeline_BUF2_RGB_CH;
+extern u8 ImagePipeline_BUFFER4_WHOLE_PAGE;
+extern u8 iIsWithPAProcess;
+extern u16 iCarrierSheet_YOffset;
+extern u8 paperHeightType;
+extern u8 ScanInChannelNum;
+extern u8 ScanOutDataBitsNum;
+extern u8 ScanOutChannelNum;
+extern u8 iFetchLineNum;
+extern u8 uDRFirstPageFlag;
+extern u8 gPageIndexUpdateFlag;
+extern u8 APC_counter;
+extern u8 APC_RUNNING;
+extern u8 APC_Start_Flag;
+extern u8 APC_Done_Flag;
+extern u8 bIsPAWrapperInitDone;
+extern u8 bOverlayDDRDelayOneBank;
+extern u32 uOverlayDDRDelayOneIdx;
+extern u32 iBuf2FirstPageLineNum;
+extern u32 iBuf2LastPageLineNum;
+extern u32 iBuf3LineNum;
+extern u32 iBuf4LineNum;
+extern u32 iBuf2HighWaterVal;
+extern u32 iBuf2LowWaterVal;
+extern u32 iBuf5HighWaterVal;
+extern u32 iBuf5LowWaterVal;
+extern u32 iMotorJamLineVal;
+extern u32 iFirstCropINTRTriggerPos;
+extern u8 bEnBuf2FullCtl;
+extern u8 bEnBuf5FullCtl;
+extern u8 bEnBuf5FullCtl_Jam;
+extern u8 gu8PageEndConunt;
+extern u8 bImageTransDone;
+extern u8 bEnScanPageByPageMode;
+extern u8 gbReachScanNumberOfPage;
+extern u8 ScanImageSorterChannelNum;
+extern u32 RGBOffset;
+extern u32 EOOffset;
+extern u32 S2S3Offset;
+extern u32 S3S1Offset;
+extern u32 iSOOffsetAll;
+extern u32 iFPBurstPerLine;
+extern u32 iAfeDummyPixelTop;
+extern u32 iSODataLength;
+extern u32 iImgBuffer1LineNumber;
+extern u32 dwUSBBankScaleNum;
+extern u32 iSOChannelSize;
+extern unsigned long ParameterSetting_start;
+
+/* Areas of the shared image buffer, byte offsets from image_buf. */
+#define KEZ_PAGEINFO_AREA        0x25C00u
+#define KEZ_PAGEINFO_ENTRIES     1024
+#define KEZ_PAGEINFO_ENTRY_SIZE  128
+#define KEZ_PAGEINFO_CLEARED     84
+#define KEZ_BANKINFO_AREA        0x10000u
+#define KEZ_BANKAUTO_AREA_TOP    0x1E800u
+#define KEZ_BANKAUTO_AREA_BOTTOM 0x22400u
+#define KEZ_PAGE_SLOTS           100
+#define KEZ_SIDE_QUEUE_LEN       40
+#define KEZ_PAINFO_ENTRY_SIZE    9
+extern u32 PageInfoStartAddrTop;
+extern u32 BankInfoStartAddrTop;
+extern u32 BankAutoInfoStartAddrTop;
+extern u32 BankAutoInfoStartAddrBottom;
+
+/* Bank geometry of the block hand-off. */
+extern u8 iImgBk4n128kByteInBank;
+extern u32 iImgBk4OneBankByteNum;
+extern u32 iImgBk4BankIndexNum;
+
+/* Per-page results of the automatic page functions. */
+extern u8 iTopDetectColorMode[KEZ_PAGE_SLOTS];
+extern u8 iBtmDetectColorMode[KEZ_PAGE_SLOTS];
+extern u8 iTopOriRoataionMode[KEZ_PAGE_SLOTS];
+extern u8 iBtmOriRoataionMode[KEZ_PAGE_SLOTS];
+extern u8 iTopAutoXResultInfo[KEZ_PAGE_SLOTS];
+extern u8 iBtmAutoXResultInfo[KEZ_PAGE_SLOTS];
+extern u8 iMFDCheckResultInfo[KEZ_PAGE_SLOTS];
+extern u8 iTopPAInfo_queue[KEZ_SIDE_QUEUE_LEN][KEZ_PAINFO_ENTRY_SIZE];
+extern u8 iBtmPAInfo_queue[KEZ_SIDE_QUEUE_LEN][KEZ_PAINFO_ENTRY_SIZE];
+
+/* Small records of commands 34, 5 and 17. */
+extern u32 XscaleB_LinePixel;
+extern u32 YscaleB_Line;
+extern u32 ScanImagePipeLinePixel_Target;
+extern u16 iTop_YOffset, iTop_XOffset, iBtm_YOffset, iBtm_XOffset, iTop_TailOffset,
+	   iBtm_TailOffset;
+extern u8 findEdgeModeDisableSectionScaling;
+extern u16 iBtm_RPixelTarget, iBtm_GPixelTarget, iBtm_BPixelTarget;
+extern u16 iTop_RPixelTarget, iTop_GPixelTarget, iTop_BPixelTarget;
+
+/* Auto-colour / bypass data collection. */
+#define KEZ_ACD_BP_RECORD_SIZE 40
+extern u8 *m_ACD_BP_DATA_Ptr;
+extern u8 m_ACD_BP_Page_Num;
+extern u8 m_ACD_BP_write_idx;
+
+/*
+ * Per-scan state of every driver part, reset to 0 by each command 33 (First_page then becomes
+ * 1). One list, so that declaring a new per-scan variable here also resets it.
+ */
+#define KEZ_PER_SCAN_STATE(X) \
+	X(u8, gPLLeaveFlag) X(u32, InTimerPage1024IndexUseOne) X(u8, InTimerPage1024FlagOne) \
+	X(u32, iImgBk4TotalBankIndexNumOne) X(u32, iPageIndexNumberOne) \
+	X(u32, SkipPageCountNumberOne) X(u32, iPageIndexNumberInMotorCount) \
+	X(u32, iImgBk4PageOfLastBankIndexNumOne) X(u32, iWriteBankInfoCountOne) \
+	X(u32, iBankWriteIndexOne) X(u32, iReadBankInfoCountOne) X(u32, iBankReadIndexOne) \
+	X(u32, iBlockCaseIndex) X(u8, iDataACQFinish) X(u8, iFunCheckNoPickFlag) \
+	X(u8, bMotorjobRePickStart) \
+	X(u32, iBuf1BaseAddr) X(u32, iBuf1EndAddr) X(u32, iBuf1Size) \
+	X(u32, iBuf2BaseAddr) X(u32, iBuf2EndAddr) X(u32, iBuf2Size) \
+	X(u32, iBuf3BaseAddr) X(u32, iBuf3EndAddr) X(u32, iBuf3Size) \
+	X(u32, iBuf4BaseAddr) X(u32, iBuf4EndAddr) X(u32, iBuf4Size) \
+	X(u32, iBuf5BaseAddr) X(u32, iBuf5EndAddr) X(u32, iBuf5Size) \
+	X(u32, iBuf6BaseAddr) X(u32, iBuf6EndAddr) X(u32, iBuf6Size) \
+	X(u32, iBuf1BaseAddrBottom) X(u32, iBuf1EndAddrBottom) X(u32, iBuf1SizeBottom) \
+	X(u32, iBuf2BaseAddrBottom) X(u32, iBuf2EndAddrBottom) X(u32, iBuf2SizeBottom) \
+	X(u8, HostUseBuffer7) \
+	X(u8, iTopCropResult_queue_rd_ptr) X(u8, iTopCropResult_queue_wr_ptr) \
+	X(u8, iBtmCropResult_queue_rd_ptr) X(u8, iBtmCropResult_queue_wr_ptr) \
+	X(u8, iTopLineNo_queue_read_ptr) X(u8, iTopLineNo_queue_write_ptr) \
+	X(u8, iBtmLineNo_queue_read_ptr) X(u8, iBtmLineNo_queue_write_ptr) \
+	X(u8, iTopCropInfo_queue_read_ptr) X(u8, iTopCropInfo_queue_write_ptr) \
+	X(u8, iBtmCropInfo_queue_read_ptr) X(u8, iBtmCropInfo_queue_write_ptr) \
+	X(u8, iTopOrientation_queue_read_ptr) X(u8, iTopOrientation_queue_write_ptr) \
+	X(u8, iBtmOrientation_queue_read_ptr) X(u8, iBtmOrientation_queue_write_ptr) \
+	X(u8, iTopPAInfo_queue_read_ptr) X(u8, iTopPAInfo_queue_write_ptr) \
+	X(u8, iBtmPAInfo_queue_read_ptr) X(u8, iBtmPAInfo_queue_write_ptr) \
+	X(u8, iStrbBDInfo_queue_wr_ptr) X(u8, iStrbBDInfo_queue_rd_ptr) \
+	X(u8, uSetStrbACPageNum) X(u8, uSetStrbBDPageNum) \
+	X(u8, iTopAutoXResultAutoCropWtCount) X(u8, iTopAutoXResultPageAnaWtCount) \
+	X(u8, iTopAutoModeReadCount) X(u8, iTopPAFixPatternWtCount) \
+	X(u8, iBtmAutoXResultAutoCropWtCount) X(u8, iBtmAutoXResultPageAnaWtCount) \
+	X(u8, iBtmAutoModeReadCount) X(u8, iBtmPAFixPatternWtCount) \
+	X(u8, iCheckHWSSpaJobDoneFlag) X(u8, iCheckTopAutoModeCropDoneFlag) \
+	X(u8, iCheckBotAutoModeCropDoneFlag) X(u8, iCheckTopAutoModePageEnableFlag) \
+	X(u8, iCheckBotAutoModePageEnableFlag) X(u8, iCheckAutoCropFlag) \
+	X(u8, iCheckCropPageDone_top) X(u8, iCheckCropPageDone_btm) \
+	X(u8, iCheckAutoOrientationPageDoneFlag) X(u8, iCheckPageAnalyzeDoneFlag) \
+	X(u8, iCropCalStart_TOP) X(u8, iCropCalStart_BOTTOM) X(u8, iCropCalFinish_TOP) \
+	X(u8, iCropCalFinish_BOTTOM) X(u8, iOCRCalStart_TOP) X(u8, iOCRCalStart_BOTTOM) \
+	X(u8, iOCRCalFinish_TOP) X(u8, iOCRCalFinish_BOTTOM) X(u8, iCheckThFinishFlag) \
+	X(u8, iOCR_RESULT_TOP) X(u8, iOCR_RESULT_BOTTOM) X(u8, iRedoScanTaskletFlag) \
+	X(u8, mPganTopNum) X(u8, mPganBtmNum) X(u8, mPganTopSkipNum) X(u8, mPganBtmSkipNum) \
+	X(u8, iTimer2Flag) X(u32, iTimer2Count) X(u8, First_page) X(u8, iLowWaterFlag) \
+	X(u8, iTopWaterFlag) X(u8, iBottomWaterFlag) X(u8, iTopWaterFlag1) \
+	X(u8, iBottomWaterFlag1) X(u8, iTopWaterFlag2) X(u8, iBottomWaterFlag2) \
+	X(u8, iBefore_prescan_sensor_status) X(u8, iNow_prescan_sensor_status) \
+	X(u8, iRestartMoveflag) X(u8, iMotorStopflag) X(u8, iJobPauseFlag) \
+	X(u32, TimerCounterIncreaseXms) X(u32, TimerCounterIncreaseXmsForPick) \
+	X(u32, TimerCounterComplete) X(u32, TimerCounterCompleteForPick) \
+	X(u8, iScanInputDataStatus) X(u8, iScanMTMoveStatus) X(u8, iUsbAbortScanFlag) \
+	X(u32, RegCurP) X(u8, iUsbAbortScanFlagTemp) X(u32, RingValueForCurP) \
+	X(u8, iUsbUnPlugScanFlag) X(u32, RealCurP) X(u8, iUsbPauseScanFlag) \
+	X(u8, iErrorAbortScanFlag) X(u8, iErrorAbortScanDataReadFinishFlag) \
+	X(u8, TimeoutQueneEnable) X(u32, TimeoutQueneCount) X(u8, gMotor_Feeding_Cancel_Flag) \
+	X(u8, gADF_Adj_Speed_300_Flag) X(u32, iTimerPageIndexReadErrorCount) \
+	X(u32, iTimerErrorCount) X(u8, SENSOR_INTR_FLAG) X(u8, MOTOR_INTR_FLAG) \
+	X(u8, IMAGE_INTR_FLAG) X(u32, PreCurp) X(u32, uOverDRAMBuffer2Uint) \
+	X(u32, uOverDRAMTopBuffer2WP) X(u32, uOverDRAMBtmBuffer2WP) X(u32, uOverDRAMTopCurUnit) \
+	X(u32, uOverDRAMBtmCurUnit) X(u32, uOverDRAMTargetUnit) X(u8, bOverDRAMTopSkipStrbBD) \
+	X(u8, bOverDRAMBtmSkipStrbBD) X(u32, iBuf2WriteDoneNumber) X(u8, iMFDCheckResultWtCount) \
+	X(u8, gbMFDStopAtNextPage)
+
+#define KEZ_DECLARE_EXTERN(type, name) extern type name;
+KEZ_PER_SCAN_STATE(KEZ_DECLARE_EXTERN)
+extern u8 first_crop_intr_flag[2];
+
+void kezbsp_ParameterSetting(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_ScaleCmdSetting(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_ImagePipeSetting(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_SetEdgeInfo(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_SetBGSegmentInfo(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_SetCalValue(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_SetSHEdgeInfo(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_set_multipick_info(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_ACDBPSetCollectPageNum(unsigned long arg, unsigned int cmd, unsigned long arg2);
+void kezbsp_ACDBPGetCollectData(unsigned long arg, unsigned int cmd, unsigned long arg2);
+
+/* ==========================================================================================
+ * Other parts' state that the parts above read or write
+ * ========================================================================================== */
+/* Image buffer plan (buffer 7 survives an intake). */
+extern u32 iBuf7BaseAddr, iBuf7EndAddr, iBuf7Size;
+/* Shading tables. */
+extern u8 *shading_addr;
+extern u32 shading_table_size;
+extern u32 aGGR_Check_Top;
+extern u32 aGGR_Check_Btm;
+/* Paper-present sensor and ultrasonic sensing. */
+extern u32 PPSenPWMValue;
+extern u8 gUntraSonicEnable;
+extern u8 UltraIntrReEN;
+extern u8 iMPDA_Finish;
+extern u8 iMULTIFEEDFLAG;
+/* Motor and feed flow. */
+extern u8 gbMovingFactoryShading;
+extern u8 DiagnosticTQSLTestFlag;
+extern u8 lastSide;
+
+/* A record of the calls into routines of the image path and the engine flow that other parts
+ * fill in, in call order; the oldest entries are kept when it is full. */
+#define KEZ_CALL_TRACE_LEN 64
+extern const char *kez_call_trace[KEZ_CALL_TRACE_LEN];
+extern u32 kez_call_trace_count;
+void kez_trace_call(const char *name);
+void kez_trace_reset(void);
+
+KEMU_END_DECLS
+
+#include "kez_stages.h"
+
+#endif

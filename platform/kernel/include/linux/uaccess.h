@@ -1,0 +1,36 @@
+/* Host emulation: user copies. A test marks address ranges as bad; an access that touches one
+ * fails as the kernel's access check would. */
+#ifndef KEMU_LINUX_UACCESS_H
+#define KEMU_LINUX_UACCESS_H
+
+#include <linux/types.h>
+#include <linux/compiler.h>
+#include <linux/errno.h>
+#include <linux/kemu_cdecl.h>
+
+#define VERIFY_READ 0
+#define VERIFY_WRITE 1
+
+KEMU_BEGIN_DECLS
+int kemu_user_ok(const void *addr, unsigned long size);
+unsigned long copy_from_user(void *to, const void __user *from, unsigned long n);
+unsigned long copy_to_user(void __user *to, const void *from, unsigned long n);
+int kemu_put_user(const void *value, void __user *to, unsigned long size);
+int kemu_get_user(void *value, const void __user *from, unsigned long size);
+KEMU_END_DECLS
+
+#define access_ok(type, addr, size) kemu_user_ok((const void *)(addr), (size))
+
+#define put_user(x, ptr) ({ \
+	__typeof__(*(ptr)) __pu_val = (x); \
+	kemu_put_user(&__pu_val, (ptr), sizeof(*(ptr))); \
+})
+
+#define get_user(x, ptr) ({ \
+	__typeof__(*(ptr)) __gu_val; \
+	int __gu_err = kemu_get_user(&__gu_val, (ptr), sizeof(*(ptr))); \
+	(x) = __gu_err ? 0 : __gu_val; \
+	__gu_err; \
+})
+
+#endif

@@ -1,0 +1,152 @@
+/* Kernel heap with injectable failures, user copies with bad ranges, 64-bit division helpers,
+ * interrupt masking and preemption counters, cache maintenance. */
+#include <stdlib.h>
+#include <string.h>
+
+#include <linux/slab.h>
+#include <linux/uaccess.h>
+#include <linux/math64.h>
+#include <linux/irqflags.h>
+#include <linux/preempt.h>
+#include <asm/cacheflush.h>
+
+#include "kemu/kemu.h"
+#include "kemu_internal.h"
+
+static int kmalloc_fail_countdown;
+static long kmalloc_live;
+
+struct bad_range {
+	uintptr_t start;
+	unsigned long len;
+};
+static struct bad_range bad[16];
+static int bad_count;
+static unsigned long irq_disabled, preempt_disabled, cache_flushes;
+
+void kemu_mem_reset(void)
+{
+	kmalloc_fail_countdown = 0;
+	bad_count = 0;
+	irq_disabled = 0;
+	preempt_disabled = 0;
+	cache_flushes = 0;
+}
+
+void kemu_kmalloc_fail_at(int n) { kmalloc_fail_countdown = n; }
+long kemu_kmalloc_live(void) { return kmalloc_live; }
+
+void *kmalloc(size_t size, gfp_t flags)
+{
+	void *p;
+
+	(void)flags;
+	if (kmalloc_fail_countdown > 0 && --kmalloc_fail_countdown == 0)
+		return NULL;
+	/* Uninitialised, as the kernel's: fill with a pattern so reliance on zeroes shows. */
+	p = malloc(size ? size : 1);
+	if (p) {
+		memset(p, 0xA5, size);
+		kmalloc_live++;
+	}
+	return p;
+}
+
+void *kzalloc(size_t size, gfp_t flags)
+{
+	void *p = kmalloc(size, flags);
+
+	if (p)
+		memset(p, 0, size);
+	return p;
+}
+
+void kfree(const void *p)
+{
+	if (p) {
+		kmalloc_live--;
+		free((void *)p);
+	}
+}
+
+void kemu_user_mark_bad(const void *p, unsigned long len)
+{
+	if (bad_count < (int)(sizeof(bad) / sizeof(bad[0]))) {
+		bad[bad_count].start = (uintptr_t)p;
+		bad[bad_count].len = len;
+		bad_count++;
+	}
+}
+
+void kemu_user_clear_bad(void) { bad_count = 0; }
+
+int kemu_user_ok(const void *addr, unsigned long size)
+{
+	uintptr_t a = (uintptr_t)addr;
+	int i;
+
+	if (!addr)
+		return 0;
+	for (i = 0; i < bad_count; i++)
+		if (a < bad[i].start + bad[i].len && bad[i].start < a + size)
+			return 0;
+	return 1;
+}
+
+unsigned long copy_from_user(void *to, const void __user *from, unsigned long n)
+{
+	if (!kemu_user_ok(from, n)) {
+		memset(to, 0, n);
+		return n;
+	}
+	memcpy(to, from, n);
+	return 0;
+}
+
+unsigned long copy_to_user(void __user *to, const void *from, unsigned long n)
+{
+	if (!kemu_user_ok(to, n))
+		return n;
+	memcpy(to, from, n);
+	return 0;
+}
+
+int kemu_put_user(const void *value, void __user *to, unsigned long size)
+{
+	if (!kemu_user_ok(to, size))
+		return -EFAULT;
+	memcpy(to, value, size);
+	return 0;
+}
+
+int kemu_get_user(void *value, const void __user *from, unsigned long size)
+{
+	if (!kemu_user_ok(from, size))
+		return -EFAULT;
+	memcpy(value, from, size);
+	return 0;
+}
+
+u64 div_u64_rem(u64 dividend, u32 divisor, u32 *remainder)
+{
+	*remainder = (u32)(dividend % divisor);
+	return dividend / divisor;
+}
+
+u64 div_u64(u64 dividend, u32 divisor) { return dividend / divisor; }
+s64 div_s64(s64 dividend, s32 divisor) { return dividend / divisor; }
+
+unsigned long kemu_irq_save(void)
+{
+	irq_disabled++;
+	return 1;
+}
+
+void kemu_irq_restore(unsigned long flags) { (void)flags; }
+void kemu_preempt_disable(void) { preempt_disabled++; }
+void kemu_preempt_enable(void) {}
+void flush_cache_all(void) { cache_flushes++; }
+
+unsigned long kemu_irq_disabled_count(void) { return irq_disabled; }
+unsigned long kemu_preempt_disabled_count(void) { return preempt_disabled; }
+unsigned long kemu_cache_flushes(void) { return cache_flushes; }
