@@ -1,0 +1,97 @@
+// Scenario settings of the simulated scanner.
+#include "platform/vantor/scenario.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace vantor {
+namespace {
+
+bool parse_number(const std::string& v, long lo, long hi, long* out) {
+    if (v.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || n < lo || n > hi) return false;
+    *out = n;
+    return true;
+}
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return std::string();
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+struct Key {
+    const char* name;
+    long lo;
+    long hi;
+    void (*apply)(Scenario&, long);
+};
+
+// clang-format off
+const Key kKeys[] = {
+    {"busy_ms", 0, 600000, [](Scenario& s, long v) { s.busy_ms = int(v); }},
+    {"sheets", 0, 100000, [](Scenario& s, long v) { s.sheets = int(v); }},
+    {"feeder_error", 0, 0xFFFF, [](Scenario& s, long v) { s.feeder_error = uint32_t(v); }},
+    {"autostart", 0, 1, [](Scenario& s, long v) { s.autostart = v != 0; }},
+    {"refuse_param", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_param = uint32_t(v); }},
+    {"reject_start", 0, 1, [](Scenario& s, long v) { s.reject_start = v != 0; }},
+    {"fail_block", -1, 1L << 30, [](Scenario& s, long v) { s.fail_block = v; }},
+    {"fail_code", 0, 0xFFFF, [](Scenario& s, long v) { s.fail_code = uint32_t(v); }},
+    {"block_delay_ms", 0, 600000, [](Scenario& s, long v) { s.block_delay_ms = int(v); }},
+    {"missing_block", -1, 1L << 30, [](Scenario& s, long v) { s.missing_block = v; }},
+    {"bank", 4096, 64L << 20, [](Scenario& s, long v) { s.bank = uint32_t(v); }},
+    {"ring", 1, kMaxRing, [](Scenario& s, long v) { s.ring = int(v); }},
+    {"trickle", 0, 1 << 20, [](Scenario& s, long v) { s.trickle = int(v); }},
+    {"quality", 1, 100, [](Scenario& s, long v) { s.quality = int(v); }},
+};
+// clang-format on
+
+}  // namespace
+
+bool scenario_set(Scenario& s, const std::string& key, const std::string& value,
+                  std::string* error) {
+    for (const Key& k : kKeys) {
+        if (key != k.name) continue;
+        long n = 0;
+        if (!parse_number(value, k.lo, k.hi, &n) || (key == "bank" && n % 4096 != 0)) {
+            if (error) *error = "bad value for " + key + ": '" + value + "'";
+            return false;
+        }
+        k.apply(s, n);
+        return true;
+    }
+    if (error) *error = "unknown scenario key '" + key + "'";
+    return false;
+}
+
+bool scenario_parse(Scenario& s, const std::string& text, std::string* error) {
+    Scenario next = s;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        line = trim(line);
+        if (line.empty()) continue;
+        const auto eq = line.find('=');
+        std::string why;
+        if (eq == std::string::npos) {
+            why = "expected key=value";
+        } else if (scenario_set(next, trim(line.substr(0, eq)), trim(line.substr(eq + 1)), &why)) {
+            continue;
+        }
+        if (error) *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    }
+    s = next;
+    return true;
+}
+
+}  // namespace vantor

@@ -1,0 +1,58 @@
+// What the simulated scanner does: feeder contents, faults and timing, set by command-line
+// options and/or a scenario file of "key=value" lines ('#' starts a comment). The file is read
+// again whenever it changes, so a test can change the scanner's behaviour while it runs.
+//
+// Keys (defaults in brackets):
+//   busy_ms=N          report busy (wFWInfo 4) for N ms from the first command after loading [0]
+//   sheets=N           sheets in the feeder at the start of every scan [1]
+//   feeder_error=C     feeder error code 0x2001..0x200E in the status, the pick and the first
+//                      block record of a feeder scan [0]
+//   autostart=0|1      auto-start mode: wFWInfo 16, host starts rejected with 0x7006 [0]
+//   refuse_param=C     refuse every ScanParam with C (0x8003..0x8007, 0x800C) [0]
+//   reject_start=0|1   reject every scan start with 0x7006 [0]
+//   fail_block=K       the K-th block record of a scan (0 = first) carries fail_code [-1, none]
+//   fail_code=C        code of that record, e.g. 0x2002 jam, 0x4002 abort [0x2002]
+//   block_delay_ms=N   time the scanner takes for every block [0]
+//   missing_block=K    the K-th block of a scan is reported without writing its file [-1]
+//   bank=N             bank size in bytes, a multiple of 4096 (the device uses 131072) [131072]
+//   ring=N             block files in the ring, 1..64 [8]
+//   trickle=N          send every answer in pieces of N bytes, 0 = whole [0]
+//   quality=N          JPEG quality 1..100 [80]
+// Numbers are decimal or 0x-prefixed hexadecimal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantor {
+
+struct Scenario {
+    int busy_ms = 0;
+    int sheets = 1;
+    uint32_t feeder_error = 0;
+    bool autostart = false;
+    uint32_t refuse_param = 0;
+    bool reject_start = false;
+    long fail_block = -1;
+    uint32_t fail_code = 0x2002;
+    int block_delay_ms = 0;
+    long missing_block = -1;
+    uint32_t bank = 131072;
+    int ring = 8;
+    int trickle = 0;
+    int quality = 80;
+};
+
+// Applies one "key=value" setting. Returns false with a message in *error for an unknown key
+// or a value out of range; s is then unchanged.
+bool scenario_set(Scenario& s, const std::string& key, const std::string& value,
+                  std::string* error);
+
+// Applies every line of a scenario text on top of s. Returns false (s unchanged) with the
+// first line's error.
+bool scenario_parse(Scenario& s, const std::string& text, std::string* error);
+
+// Highest ring size a scenario may ask for (the device deletes this many files on a reset).
+constexpr int kMaxRing = 64;
+
+}  // namespace vantor

@@ -1,0 +1,126 @@
+// Process-wide state of vantor_sim, the stand-in for the main device program: everything the
+// connection threads and the scan producer share. All of it is guarded by g_dev.mu, except
+// `quit`, which the signal path sets; g_dev.cv wakes block requests waiting for a record and the
+// producer waiting for a free ring file.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/kez_records.h"
+#include "platform/kvcc/kvcc.h"
+#include "platform/vantor/scenario.hpp"
+
+namespace vantor {
+
+// A block record made by the producer and not yet delivered, with what its delivery and its
+// acknowledgement must do.
+struct PendingRecord {
+    BlockImageStatus rec{};
+    bool page_end = false;   // last block of a page's last side: the ack brings the page-end record
+    bool last_page = false;  // and that page is the scan's last
+    bool error = false;      // error record: delivering it ends the scan
+};
+
+// The scan being delivered. A new start raises `generation`, so records, acknowledgements and a
+// producer of an older scan are recognised and dropped.
+struct ScanJob {
+    uint64_t generation = 0;
+    bool active = false;           // started and not ended (the scanner reports busy meanwhile)
+    std::deque<PendingRecord> ready;
+    int slots_used = 0;            // ring files written and not yet acknowledged
+    int ring = 8;                  // block files in the ring
+    int next_slot = 0;             // ring file the next block goes to
+    uint32_t bank = 131072;
+    uint32_t last_side = 1;        // side of the last record made (for the page-end record)
+    uint16_t last_page = 0;
+};
+
+struct Device {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::atomic<bool> quit{false};
+
+    // Scenario: the command-line settings, the file on top of them, and what identifies the
+    // file's last version read.
+    Scenario base;
+    Scenario scenario;
+    std::string scenario_file;
+    std::string scenario_stamp;
+    bool busy_armed = false;
+    std::chrono::steady_clock::time_point busy_until{};
+
+    // What the clients last wrote.
+    bool param_set = false;
+    ScanParam param{};
+    GammaStr gamma{};
+    uint16_t gamma_tables[4][KEZ_GAMMA_ENTRIES] = {};  // red, green, blue, mono
+    uint8_t option_block[16] = {};
+    uint8_t colour_matrix[18] = {};
+    uint8_t nvram[KVCC_NVRAM_SIZE] = {};
+
+    // Reserve-job list and the reserve job being scanned.
+    std::vector<std::array<uint8_t, KVCC_RJ_ENTRY_SIZE>> rj_list;
+    uint32_t rj_current_flag = 0;
+    uint32_t rj_current_id = 0;
+
+    ScanJob scan;
+};
+
+extern Device g_dev;
+
+// Logs one line to standard output.
+void vlog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- scenario (device.cpp) ----
+// Reads the scenario file again when it changed since the last read; arms the busy time.
+void device_refresh_locked();
+// True while the scenario's busy time runs or a scan is active.
+bool device_busy_locked();
+// The status answer: state, sensors and the given code.
+ScannerStatus device_status_locked(uint32_t code);
+
+// ---- NVRAM image (nvram.cpp) ----
+// Loads /datafs/nvram.bin into g_dev.nvram, creating it (with a new upper-case UUID) when it is
+// missing or not 288 bytes. Returns false when it cannot be written.
+bool nvram_init();
+// Brings g_dev.nvram up to date with the file (other programs write it too).
+void nvram_reload_locked();
+// Writes g_dev.nvram to the file (replaced whole). Returns false on failure.
+bool nvram_save_locked();
+
+// ---- scan (scan_engine.cpp) ----
+// Refusal code for a ScanParam, 0 when it is acceptable.
+uint32_t scan_check_param(const ScanParam& p, const Scenario& s);
+// Starts a scan with the kept parameters; 0 or the rejection code.
+uint32_t scan_start_locked(uint16_t mode);
+// Ends the active scan and removes its block files, so that the next scan starts clean.
+void scan_stop_locked(const char* why);
+
+// One record delivered on a connection, remembered until its acknowledgement.
+struct Delivered {
+    uint64_t generation = 0;
+    bool counts = false;  // holds a ring file of the current scan
+    bool page_end = false;
+    bool last_page = false;
+};
+
+// Waits for the next record of the active scan. Without an active scan, or when the scan ends
+// while waiting, an error record is answered at once.
+BlockImageStatus scan_take_record(Delivered* d);
+// Applies one acknowledgement; returns true with the page-end record in *dummy when one must
+// be sent now.
+bool scan_acknowledge(const Delivered& d, BlockImageStatus* dummy);
+// The image connection that held unacknowledged records of the current scan went away.
+void scan_connection_lost(const std::deque<Delivered>& unacked);
+// The fixed path of ring file n.
+std::string scan_block_path(int n);
+
+}  // namespace vantor

@@ -1,0 +1,63 @@
+// Shared pieces of the scanner-control tests: a scan client that makes the library calls in
+// the WS-Scan service's order, raw protocol exchanges as the eSCL engine writes them, and JPEG
+// decoding with libjpeg.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/kez_records.h"
+#include "platform/kvcc/kvcc.h"
+
+namespace kvcc_test {
+
+// A decoded JPEG.
+struct Image {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    std::vector<uint8_t> pixels;  // rows of width x components bytes
+    const uint8_t* at(uint32_t x, uint32_t y) const {
+        return &pixels[(std::size_t(y) * width + x) * std::size_t(components)];
+    }
+};
+Image decode_jpeg(const std::vector<uint8_t>& data);
+
+// A ScanParam from the WS-Scan start values with the given mode, window and colour.
+ScanParam make_param(uint32_t adf, uint32_t width, uint32_t height, bool colour);
+
+// One delivered side: its bytes put together from the block files, and the records.
+struct Side {
+    std::vector<uint8_t> data;
+    std::vector<BlockImageStatus> blocks;
+    std::vector<int> block_numbers;  // ring positions, as the client counts them
+};
+
+struct ScanResult {
+    int write_param_rc = 0;             // kvcc_write_scan_param
+    ScannerStatus start{};              // kvcc_cmd_startscan's reply
+    int inquiries = 0;                  // status inquiries until not busy
+    std::vector<Side> sides;
+    std::vector<BlockImageStatus> dummies;  // page-end records
+    uint32_t error = 0;                 // first record status above 0x2000, 0 when none
+    bool missing_file = false;          // a reported block had no file
+    std::string failure;                // a library call failed: which
+};
+
+// The WS-Scan call order: inquiry (repeated while busy), the three gamma tables, GammaStr,
+// ScanParam, start (mode 3), block mode; then on the image descriptor the page-end countdown
+// and per block sync, block record, read and delete of its file, acknowledgement, and the
+// page-end record after each page. Stops after max_blocks records (0: until the scan ends).
+ScanResult run_scan(int cmd_fd, int img_fd, const ScanParam& p, int max_blocks = 0);
+
+// Raw exchanges, written as the eSCL engine writes them on the socket.
+bool raw_command(int fd, uint8_t op, uint8_t sub, uint16_t dtq, uint32_t length);
+bool raw_status(int fd, ScannerStatus* st);
+bool raw_record(int fd, BlockImageStatus* r);
+bool raw_ack(int fd);
+
+// Reads a whole file; false when it does not exist.
+bool read_file(const std::string& path, std::vector<uint8_t>* out);
+
+}  // namespace kvcc_test
