@@ -1,0 +1,172 @@
+// Request dispatch over real sockets: the dual-stack listener, the bare 400 for unknown
+// operations, keep-alive, and the WS-Addressing reply header built from the raw request.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "harness.hpp"
+
+using namespace wsdscan_test;
+
+namespace {
+
+const std::string kAnonymous = "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous";
+
+// A request that every build answers with a fault: RetrieveImage of a job that never exists.
+std::string retrieve_unknown_job(const std::string& message_id, const std::string& more = "") {
+    return soap_envelope(wsa_header("RetrieveImage", message_id, more),
+                         "<wscn:RetrieveImageRequest><wscn:JobId>99</wscn:JobId>"
+                         "<wscn:JobToken>none</wscn:JobToken></wscn:RetrieveImageRequest>");
+}
+
+std::string renew_request(const std::string& message_id) {
+    return soap_envelope(wsa_header("Renew", message_id),
+                         "<wse:Renew><wse:Expires>PT1H</wse:Expires></wse:Renew>");
+}
+
+std::string header_text(const HttpResponse& r, const std::string& local) {
+    return xpath(r.body, "string(/" + soap12("Envelope") + "/" + soap12("Header") + "/" +
+                             wsa(local) + ")");
+}
+
+class Dispatch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new TempRoot;
+        command_ = new IdleCommandSocket(*root_);
+        service_ = new Service(*root_);
+        keepalive_ = new Service(*root_, {"16"});
+        ASSERT_TRUE(service_->wait_ready());
+        ASSERT_TRUE(keepalive_->wait_ready());
+    }
+    static void TearDownTestSuite() {
+        delete keepalive_;
+        delete service_;
+        delete command_;
+        delete root_;
+    }
+    static TempRoot* root_;
+    static IdleCommandSocket* command_;
+    static Service* service_;
+    static Service* keepalive_;
+};
+TempRoot* Dispatch::root_;
+IdleCommandSocket* Dispatch::command_;
+Service* Dispatch::service_;
+Service* Dispatch::keepalive_;
+
+TEST_F(Dispatch, Ipv4AndIpv6ClientsShareTheListener) {
+    for (bool v6 : {false, true}) {
+        HttpConnection c(service_->port(), v6);
+        if (v6 && !c.ok()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+        ASSERT_TRUE(c.ok()) << (v6 ? "IPv6" : "IPv4");
+        ASSERT_TRUE(c.send_raw(http_post(retrieve_unknown_job("urn:uuid:family"))));
+        HttpResponse r;
+        ASSERT_TRUE(c.read_response(&r)) << (v6 ? "IPv6" : "IPv4");
+        EXPECT_EQ(header_text(r, "RelatesTo"), "urn:uuid:family");
+        EXPECT_EQ(r.headers["server"], "gSOAP/2.8");
+        EXPECT_EQ(r.headers["content-type"], "application/soap+xml; charset=utf-8");
+    }
+}
+
+TEST_F(Dispatch, UnknownBodyElementGetsBare400AndTheNextRequestIsServed) {
+    // Both requests in one write: the 400 must not leave the first body to be parsed as the
+    // second request.
+    HttpConnection c(keepalive_->port());
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE(c.send_raw(http_post(renew_request("urn:uuid:renew")) +
+                           http_post(retrieve_unknown_job("urn:uuid:after-renew"))));
+    EXPECT_EQ(c.read_exact(47), "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    HttpResponse r;
+    ASSERT_TRUE(c.read_response(&r));
+    EXPECT_EQ(xpath(r.body, "count(//" + soap12("Fault") + ")"), "1");
+    EXPECT_EQ(header_text(r, "RelatesTo"), "urn:uuid:after-renew");
+
+    // The same in two writes, with a body the service cannot know.
+    HttpConnection c2(keepalive_->port());
+    ASSERT_TRUE(c2.send_raw(http_post(soap_envelope(
+        wsa_header("Whatever", "urn:uuid:w"),
+        "<wscn:NoSuchRequest><wscn:A><wscn:B>x</wscn:B></wscn:A></wscn:NoSuchRequest>"))));
+    EXPECT_EQ(c2.read_exact(47), "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(c2.send_raw(http_post(retrieve_unknown_job("urn:uuid:second"))));
+    ASSERT_TRUE(c2.read_response(&r));
+    EXPECT_EQ(header_text(r, "RelatesTo"), "urn:uuid:second");
+}
+
+TEST_F(Dispatch, KeepAliveOnlyWithArgument16) {
+    {
+        HttpConnection c(service_->port());
+        ASSERT_TRUE(c.send_raw(http_post(renew_request("urn:uuid:k1"))));
+        EXPECT_EQ(c.read_exact(47).size(), 47u);
+        EXPECT_TRUE(c.peer_closed()) << "without keep-alive the connection ends after a request";
+    }
+    {
+        HttpConnection c(keepalive_->port());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(c.send_raw(http_post(renew_request("urn:uuid:k2"))));
+            EXPECT_EQ(c.read_exact(47).size(), 47u) << "request " << i;
+        }
+    }
+}
+
+TEST_F(Dispatch, ReplyToComesFromTheRawFromAddress) {
+    const std::string long_address = "urn:" + std::string(300, 'a');
+    const struct {
+        const char* what;
+        std::string from;
+        std::string to;
+    } cases[] = {
+        {"From with Address", "<wsa:From><wsa:Address>urn:uuid:client-1</wsa:Address></wsa:From>",
+         "urn:uuid:client-1"},
+        {"no From", "", kAnonymous},
+        {"From without Address", "<wsa:From></wsa:From><wsa:ReplyTo><wsa:Address>urn:other"
+                                 "</wsa:Address></wsa:ReplyTo>",
+         ""},
+        {"another prefix",
+         "<a:From xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\"><a:Address>"
+         "urn:uuid:prefixed</a:Address></a:From>",
+         kAnonymous},
+        {"upper-case prefix",
+         "<WSA:From><WSA:Address>urn:uuid:upper</WSA:Address></WSA:From>",
+         "urn:uuid:upper"},
+        {"address longer than 255",
+         "<wsa:From><wsa:Address>" + long_address + "</wsa:Address></wsa:From>",
+         long_address.substr(0, 255)},
+    };
+    for (const auto& t : cases) {
+        HttpConnection c(service_->port());
+        ASSERT_TRUE(c.send_raw(http_post(retrieve_unknown_job("urn:uuid:req", t.from))));
+        HttpResponse r;
+        ASSERT_TRUE(c.read_response(&r)) << t.what;
+        EXPECT_EQ(header_text(r, "To"), t.to) << t.what;
+        EXPECT_EQ(header_text(r, "RelatesTo"), "urn:uuid:req") << t.what;
+        EXPECT_EQ(header_text(r, "Action"),
+                  "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault")
+            << t.what;
+        const std::string id = header_text(r, "MessageID");
+        EXPECT_EQ(id.rfind("uuid:", 0), 0u) << id;
+        EXPECT_EQ(id.size(), 41u) << id;
+    }
+}
+
+TEST_F(Dispatch, RequestWithoutMessageIdGetsEmptyRelatesTo) {
+    HttpConnection c(service_->port());
+    const std::string env = soap_envelope(
+        "", "<wscn:RetrieveImageRequest><wscn:JobId>99</wscn:JobId></wscn:RetrieveImageRequest>");
+    ASSERT_TRUE(c.send_raw(http_post(env)));
+    HttpResponse r;
+    ASSERT_TRUE(c.read_response(&r));
+    EXPECT_EQ(xpath(r.body, "count(//" + wsa("RelatesTo") + ")"), "1");
+    EXPECT_EQ(header_text(r, "RelatesTo"), "");
+}
+
+TEST_F(Dispatch, Sigusr1KeepsTheServiceRunning) {
+    ASSERT_EQ(kill(service_->pid(), SIGUSR1), 0);
+    usleep(100000);
+    HttpConnection c(service_->port());
+    ASSERT_TRUE(c.send_raw(http_post(renew_request("urn:uuid:after-signal"))));
+    EXPECT_EQ(c.read_exact(47).size(), 47u);
+    EXPECT_NE(service_->log().find("WSD SCAN func_exit"), std::string::npos);
+}
+
+}  // namespace
