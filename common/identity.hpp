@@ -15,6 +15,9 @@
 #define KEZ_NVRAM_SIZE 288
 #define KEZ_NVRAM_UUID_OFFSET 241
 #define KEZ_NVRAM_UUID_LEN 36
+// The serial number: ten characters, not terminated.
+#define KEZ_NVRAM_SERIAL_OFFSET 25
+#define KEZ_NVRAM_SERIAL_LEN 10
 
 #ifdef __cplusplus
 extern "C" {
