@@ -1,0 +1,28 @@
+// Process-wide state of kez_wstransfer. The program serves one connection at a time in its main
+// thread, so nothing here is guarded.
+#pragma once
+
+#include <string>
+
+struct soap;
+
+namespace wst {
+
+// Address texts of the interface the last Get arrived on; each keeps its previous value when
+// the new address is of the other family.
+extern char g_ipv4[32];
+extern char g_ipv6[128];
+extern char g_ipv6_bracketed[132];
+
+// The device metadata text of the last Get (also written to /tmp/wsdd_wstransfer.xml).
+extern std::string g_metadata;
+
+// The raw text of the request being served, as it came off the connection (HTTP header and
+// body, up to kRawRequestMax bytes), for the checks that look at the request's own spelling.
+extern std::string g_raw_request;
+constexpr std::size_t kRawRequestMax = 65536;
+
+// Clears the address texts (start-up).
+void state_clear_addresses();
+
+}  // namespace wst
