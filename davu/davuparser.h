@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+#include "common/kez_records.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -53,6 +55,47 @@ struct soap *davu_InitializeMyMalloc(struct soap *soap);
 void *MyMalloc(int length);
 int *CopyNumbers(int value);
 char *CopyString(const char *text);
+
+/* ---- eSCL documents ------------------------------------------------------------------------- */
+
+/* One job of the ScannerStatus job list, as the scan-job engine reports it. */
+typedef struct EsclJobStatus {
+    int jobid;     /* the job's number in /eSCL/ScanJobs/<n> */
+    int status;    /* 1 pending, 2 processing, 3 completed, 4 cancelled by the user, 5 cancelled at
+                      the device, 6 aborted, 7 held */
+    int errcode;   /* the scanner's status code of an aborted job */
+    int sendimg;   /* images sent */
+    int remainimg; /* images remaining */
+} EsclJobStatus;
+
+/* One completed side, for its ScanImageInfo document. */
+typedef struct EsclImageInfo {
+    int jobid;
+    int width;              /* pixels */
+    int height;             /* lines */
+    int bytesperline;
+    char **out;             /* the document copy */
+    int *length;
+    int colormode;          /* detected colour mode: non-zero when colour was detected */
+    unsigned int autoflags; /* the block record's word at byte 56: low byte auto crop, high byte
+                               blank page */
+    int multifeed;          /* the double-feed check result */
+} EsclImageInfo;
+
+/* Links of a capabilities request. */
+#define ESCL_LINK_HTTPS 1
+#define ESCL_LINK_USB (-1)
+#define ESCL_LINK_HTTP 0
+
+int eSCL_GetManifest(char **out, int *length);
+int eSCL_GetScanCapa(char **out, int *length, int link);
+int eSCL_GetScanCapa2(char **out, int *length, int link);
+int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int flatbed);
+int eSCL_FWSetScanJobInfo(const EsclJobStatus *job);
+int eSCL_FWUpdateScanJobInfo(const EsclJobStatus *job);
+int eSCL_FWGetScanJobInfo(int *jobid, int *busy);
+int eSCL_GetScanImageInfo(const EsclImageInfo *info);
+int eSCL_GetScanStatus_ForReserve(void);
 
 #ifdef __cplusplus
 }

@@ -22,4 +22,15 @@ extern thread_local std::uint32_t _vXmlBufferOffset;
 // The arena context of MyMalloc, CopyString and CopyNumbers.
 extern thread_local struct soap *gSoap;
 
+// ---- eSCL ----------------------------------------------------------------------------------------
+
+// Job age: the time of the last job-list write (whole seconds) and the age written with it.
+extern std::atomic<long> AgeTime_before;
+extern std::atomic<long> AgeTime;
+// The scan's cancel state: 0 none, 1 cancel asked, 2 the scanner reported a cancel or abort,
+// 3 error, time-out or link loss.
+extern std::atomic<int> cancelflag;
+// AutoExposure was asked for by the last accepted settings.
+extern std::atomic<int> AUTO_THRESHOLD_flg;
+
 }  // namespace kez::davu

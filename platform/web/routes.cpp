@@ -12,6 +12,8 @@ namespace kez::web {
 namespace {
 
 using GetDocumentFn = int (*)(char **, int *);
+using GetLinkDocumentFn = int (*)(char **, int *, int);
+constexpr int link_http = 0;
 using ReadFileFn = int (*)(const char *, char **, int *);
 
 // Sends a calloc'd document of the library and frees it.
@@ -41,6 +43,8 @@ bool safe_file_name(const std::string &name)
 
 const Route routes[] = {
     {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_document},
+    {"GET", "/eSCL/ScannerCapabilities", "eSCL_GetScanCapa", get_document_http},
+    {"GET", "/eSCL/eSclManifest.xml", "eSCL_GetManifest", get_document},
     {"GET", "/DevMgmt/", "common_read_file_data", get_static_document},
     {"GET", "/EventMgmt/", "common_read_file_data", get_static_document},
     {"GET", "/IoMgmt/", "common_read_file_data", get_static_document},
@@ -51,15 +55,29 @@ const Route routes[] = {
 
 }  // namespace
 
-Response get_document(const HandlerLibrary &library, const Route &route, const Request &)
+// Calls a document export through call(document, length) and sends what it returns.
+template <class Fn, class Call>
+Response call_document(const HandlerLibrary &library, const Route &route, Call call)
 {
-    auto fn = reinterpret_cast<GetDocumentFn>(library.symbol(route.symbol));
+    auto fn = reinterpret_cast<Fn>(library.symbol(route.symbol));
     if (!fn)
         return Response{500, "text/plain", "handler missing\n", ""};
     char *document = nullptr;
     int length = 0;
-    int rc = fn(&document, &length);
+    int rc = call(fn, &document, &length);
     return take_document(rc, document, length);
+}
+
+Response get_document(const HandlerLibrary &library, const Route &route, const Request &)
+{
+    return call_document<GetDocumentFn>(library, route,
+                                        [](GetDocumentFn fn, char **d, int *l) { return fn(d, l); });
+}
+
+Response get_document_http(const HandlerLibrary &library, const Route &route, const Request &)
+{
+    return call_document<GetLinkDocumentFn>(library, route,
+                                            [](GetLinkDocumentFn fn, char **d, int *l) { return fn(d, l, link_http); });
 }
 
 Response get_static_document(const HandlerLibrary &library, const Route &route, const Request &request)

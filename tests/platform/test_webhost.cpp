@@ -1,7 +1,9 @@
 // The web server stand-in with the handler library loaded, end to end over HTTP with curl.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -89,6 +91,32 @@ TEST(WebHost, ConcurrentGetsReturnWholeDocuments)
         th.join();
     for (const std::string &g : got)
         EXPECT_EQ(g, reference);
+}
+
+TEST(WebHost, AStandardEsclClientReadsTheCapabilities)
+{
+    WebHost host;
+    std::ifstream caps(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerCapabilities");
+    std::stringstream text;
+    text << caps.rdbuf();
+    host.put_file("/web/eSCL/ScannerCapabilities", text.str());
+    ASSERT_TRUE(host.start());
+    int status = 0;
+    std::string doc = host.get("/eSCL/ScannerCapabilities", &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_NE(doc.find("<scan:AdfOption>Duplex</scan:AdfOption>"), std::string::npos);
+
+    // sane-airscan, configured by URL, lists the feeder sources and the resolutions it read.
+    std::string conf = host.root + "/sane";
+    kez::test::run("mkdir -p '" + conf + "'");
+    host.put_file("/sane/dll.conf", "airscan\n");
+    host.put_file("/sane/airscan.conf", "[devices]\n\"Kez\" = " + host.url("/eSCL") +
+                                            ", eSCL\n[options]\ndiscovery = disable\n");
+    std::string help = kez::test::run("SANE_CONFIG_DIR='" + conf +
+                                      "' timeout 60 scanimage -d 'airscan:e0:Kez' --help 2>&1");
+    EXPECT_NE(help.find("--source ADF|ADF Duplex"), std::string::npos) << help;
+    EXPECT_NE(help.find("75|100|150|200|300|400|600dpi"), std::string::npos) << help;
+    EXPECT_NE(help.find("Color|Gray"), std::string::npos) << help;
 }
 
 }  // namespace

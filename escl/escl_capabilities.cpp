@@ -1,0 +1,188 @@
+// The manifest and the ScannerCapabilities document: the capabilities file that start-up put in
+// place is patched with the device's identity and a few fixed capabilities on every request.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "davu/nvram/nvram_image.hpp"
+#include "davuparser.h"
+#include "escl_documents.hpp"
+#include "libcfg.h"
+
+namespace {
+
+using namespace kez::escl;
+
+const char *const root_name = "scan:ScannerCapabilities";
+
+// The device's identity from the NVRAM image, read once per process (once it could be read).
+struct Identity {
+    std::string serial;
+    std::string uuid;
+};
+
+Identity device_identity()
+{
+    static std::mutex lock;
+    static bool loaded = false;
+    static Identity identity;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!loaded) {
+        kez::nvramtable image{};
+        if (kez::read_nvram(image) == 0) {
+            identity.serial = kez::nvram_serial_number(image);
+            identity.uuid = kez::nvram_uuid(image);
+            loaded = true;
+        }
+    }
+    return identity;
+}
+
+// Adds <name>text</name> below parent unless such a child is there already, so that neither a
+// second request, nor the other host process, nor a restart adds it twice.
+void add_child_once(mxml_node_t *parent, const char *name, const char *text)
+{
+    for (mxml_node_t *c = mxmlGetFirstChild(parent); c; c = mxmlGetNextSibling(c)) {
+        if (mxmlGetType(c) != MXML_ELEMENT || std::strcmp(mxmlGetElement(c), name) != 0)
+            continue;
+        char value[2048];
+        if (cfg_get_param_value(c, value, sizeof value) == 0 && !std::strcmp(value, text))
+            return;
+    }
+    mxml_node_t *child = mxmlNewElement(parent, name);
+    if (child)
+        mxmlNewOpaque(child, text);
+}
+
+// Memory size of the main board in MB, from /tmp/ftdram.txt; 0 when unknown.
+long dram_size()
+{
+    std::string text;
+    if (kez::read_FW_dram_size(text) != 0)
+        return 0;
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+std::string host_name()
+{
+    char name[65] = "";
+    if (gethostname(name, 64) != 0)
+        name[0] = '\0';
+    name[64] = '\0';
+    return name;
+}
+
+// The patch of one node, by its dotted path.
+void patch_node(mxml_node_t *node, const std::string &path, int link, const Identity &id, long dram,
+                const std::string &host)
+{
+    const std::string caps = root_name;
+    const bool https = link == ESCL_LINK_HTTPS;
+    char text[256];
+    if (path == caps + ".scan:Adf.scan:AdfOptions") {
+        add_child_once(node, "scan:AdfOption", "SelectSinglePage");
+        add_child_once(node, "scan:AdfOption", "MultipickDetection");
+    } else if (path == caps + ".scan:MultipickDetectionActionSupport") {
+        add_child_once(node, "scan:MultipickDetectionAction", "StopJob");
+    } else if (path == caps + ".scan:GammaSupport.scan:Normal") {
+        cfg_set_param_value(node, "180");
+    } else if (path == caps + ".scan:BrightnessSupport.scan:Normal") {
+        cfg_set_param_value(node, "996");
+    } else if (path == caps + ".scan:ContrastSupport.scan:Normal") {
+        cfg_set_param_value(node, "996");
+    } else if (path == caps + ".scan:HighlightSupport.scan:Normal") {
+        cfg_set_param_value(node, "1482");
+    } else if (path == caps + ".scan:ShadowSupport.scan:Normal") {
+        cfg_set_param_value(node, "101");
+    } else if (path == caps + ".scan:Adf.scan:AdfDuplexInputCaps.scan:MaxHeight") {
+        if (dram > 256)
+            cfg_set_param_value(node, "36600");
+    } else if (path == caps + ".scan:CarrierSheetSupport") {
+        cfg_set_param_value(node, "true");
+    } else if (path == caps + ".scan:CompressionFactorSupport.scan:Normal") {
+        cfg_set_param_value(node, link == ESCL_LINK_USB ? "2" : "4");
+    } else if (path == caps + ".scan:Adf.scan:AdfSimplexInputCaps.scan:SettingProfiles.scan:SettingProfile.scan:DocumentFormats" ||
+               path == caps + ".scan:Adf.scan:AdfDuplexInputCaps.scan:SettingProfiles.scan:SettingProfile.scan:DocumentFormats") {
+        add_child_once(node, "scan:DocumentFormatExt", "application/vnd.zq.continuous-perforated-sheet+jpeg");
+    } else if (path == caps + ".scan:AdminURI") {
+        std::snprintf(text, sizeof text, https ? "https://%s.local/index.htm" : "http://%s.local/index.htm", host.c_str());
+        cfg_set_param_value(node, text);
+    } else if (path == caps + ".scan:IconURI") {
+        std::snprintf(text, sizeof text, https ? "https://%s.local/icon.png" : "http://%s.local:8080/icon.png",
+                      host.c_str());
+        cfg_set_param_value(node, text);
+    } else if (path == caps + ".pwg:MakeAndModel") {
+        std::printf("Update MakeAndModel.........\n");
+        cfg_set_param_value(node, "ZQ Corvane Pro T6300 kqd2");
+    } else if (path == caps + ".pwg:SerialNumber") {
+        if (!id.serial.empty())
+            cfg_set_param_value(node, id.serial.c_str());
+    } else if (path == caps + ".scan:UUID") {
+        if (!id.uuid.empty())
+            cfg_set_param_value(node, id.uuid.c_str());
+    }
+}
+
+// Patches the capabilities file in place; the file's lock is held from the load to the save.
+void patch_capabilities(int link)
+{
+    const std::string path = capabilities_path();
+    const Identity id = device_identity();
+    const long dram = dram_size();
+    const std::string host = host_name();
+
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    bool locked = common_lock_file(fd, "WRITE", LOCK_EX, "patch_capabilities") == 0;
+    mxml_node_t *tree = cfg_init(path.c_str());
+    mxml_node_t *root = tree ? cfg_find_param_node(tree, root_name) : nullptr;
+    if (root) {
+        // The nodes are collected first: patching adds children that the walk must not visit.
+        std::vector<std::pair<mxml_node_t *, std::string>> nodes;
+        char name[1024];
+        for (mxml_node_t *n = root; n; n = cfg_walk_next(n, root, 1))
+            if (cfg_get_node_pathname(n, tree, name, sizeof name) == 0)
+                nodes.emplace_back(n, name);
+        for (auto &n : nodes)
+            patch_node(n.first, n.second, link, id, dram, host);
+        cfg_save_file(tree, path.c_str());
+    }
+    cfg_deinit(tree);
+    if (locked)
+        common_lock_file(fd, "WRITE", LOCK_UN, "patch_capabilities");
+    close(fd);
+}
+
+}  // namespace
+
+extern "C" {
+
+int eSCL_GetManifest(char **out, int *length)
+{
+    return common_read_file_data(manifest_path().c_str(), out, length);
+}
+
+int eSCL_GetScanCapa2(char **out, int *length, int link)
+{
+    std::printf("is_https==============>%d\n", link);
+    patch_capabilities(link);
+    if (!out || !length)
+        return 0;
+    return common_read_file_data(capabilities_path().c_str(), out, length);
+}
+
+int eSCL_GetScanCapa(char **out, int *length, int link)
+{
+    eSCL_GetScanCapa2(out, length, link);
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,476 @@
+// The ScannerStatus document with its job list (at most 7 jobs with their PWG states), and the
+// ScanImageInfo document of each completed side.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/paths.hpp"
+#include "davuparser.h"
+#include "escl_codes.hpp"
+#include "escl_documents.hpp"
+#include "library_state.hpp"
+#include "namespace_hosts.h"
+
+namespace kez::davu {
+
+std::atomic<long> AgeTime_before{0};
+std::atomic<long> AgeTime{0};
+std::atomic<int> cancelflag{0};
+std::atomic<int> AUTO_THRESHOLD_flg{0};
+
+}  // namespace kez::davu
+
+namespace kez::escl {
+
+using namespace kez::davu;
+
+std::string status_path() { return kez::path("/tmp/xml_tickets/eSCL/ScannerStatus.xml"); }
+std::string status_template() { return kez::path("/web/eSCL/ScannerStatus.xml"); }
+std::string capabilities_path() { return kez::path("/web/eSCL/ScannerCapabilities"); }
+std::string manifest_path() { return kez::path("/tmp/xml_tickets/eSCL/eSclManifest.xml"); }
+std::string imageinfo_path() { return kez::path("/tmp/xml_tickets/eSCL/ScanImageInfo.xml"); }
+
+// ---- the status file ---------------------------------------------------------------------------
+
+StatusFile::StatusFile(const std::string &path) : ctx_(MODE_UTF8_LENIENT)
+{
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+        locked_ = common_lock_file(fd_, "Read", LOCK_EX, "StatusFile") == 0;
+    if (ctx_)
+        soap_default_scan__ScannerStatusType(ctx_.get(), &record_);
+}
+
+StatusFile::~StatusFile()
+{
+    if (fd_ >= 0) {
+        if (locked_)
+            common_lock_file(fd_, "Write", LOCK_UN, "StatusFile");
+        close(fd_);
+    }
+}
+
+bool StatusFile::read()
+{
+    if (fd_ < 0 || !ctx_ || lseek(fd_, 0, SEEK_SET) != 0)
+        return false;
+    struct soap *soap = ctx_.get();
+    soap->recvfd = fd_;
+    if (soap_begin_recv(soap) != SOAP_OK)
+        return false;
+    if (!soap_get_scan__ScannerStatusType(soap, &record_, nullptr, nullptr))
+        return false;
+    soap_end_recv(soap);
+    return true;
+}
+
+int StatusFile::write()
+{
+    if (fd_ < 0 || !ctx_ || ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0)
+        return -1;
+    struct soap *soap = ctx_.get();
+    soap->sendfd = fd_;
+    if (soap_begin_send(soap) != SOAP_OK)
+        return -1;
+    soap_serialize_scan__ScannerStatusType(soap, &record_);
+    if (soap_put_scan__ScannerStatusType(soap, &record_, "scan:ScannerStatus", "") != SOAP_OK)
+        return -1;
+    return soap_end_send(soap) == SOAP_OK ? 0 : -1;
+}
+
+int StatusFile::copy(char **out, int *length)
+{
+    if (fd_ < 0 || !out)
+        return -1;
+    return read_whole_fd(fd_, out, length);
+}
+
+int StatusFile::replace_with(const std::string &path)
+{
+    char *text = nullptr;
+    int length = 0;
+    if (fd_ < 0 || common_read_file_data(path.c_str(), &text, &length) != 0)
+        return -1;
+    int rc = -1;
+    if (ftruncate(fd_, 0) == 0 && pwrite(fd_, text, (size_t)length, 0) == length)
+        rc = 0;
+    std::free(text);
+    return rc;
+}
+
+}  // namespace kez::escl
+
+namespace {
+
+using namespace kez::escl;
+using namespace kez::davu;
+
+char *arena_text(struct soap *soap, const std::string &s)
+{
+    return soap_strdup(soap, s.c_str());
+}
+
+// The list of reason texts of a job (one reason, or none for an empty element).
+_pwg__JobStateReasons *job_reasons(struct soap *soap, const char *reason)
+{
+    auto *r = soap_new__pwg__JobStateReasons(soap);
+    if (!r)
+        return nullptr;
+    if (reason) {
+        r->__sizeJobStateReason = 1;
+        r->pwg__JobStateReason = (char **)soap_malloc(soap, sizeof(char *));
+        if (!r->pwg__JobStateReason)
+            return nullptr;
+        r->pwg__JobStateReason[0] = soap_strdup(soap, reason);
+    }
+    return r;
+}
+
+// Job state of the engine -> PWG job state and its one reason.
+struct JobStateRow {
+    int state;
+    int pwg_state;
+    const char *reason;  // null: an empty JobStateReasons element
+};
+
+const JobStateRow job_state_rows[] = {
+    {1, JOB_PENDING, "JobScanning"},
+    {2, JOB_PROCESSING, "JobScanning"},
+    {3, JOB_COMPLETED, "JobCompletedSuccessfully"},
+    {4, JOB_CANCELED, "JobCanceledByUser"},
+    {5, JOB_CANCELED, "JobCanceledAtDevice"},
+    {6, JOB_ABORTED, "ErrorsDetected"},
+    {7, JOB_PENDING_HELD, nullptr},
+};
+
+// Fills one JobInfo from the engine's job record (the job age is the current AgeTime).
+void setjobstatus(struct soap *soap, scan__ScanJobInfoType &info, const EsclJobStatus &job)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "/eSCL/ScanJobs/%d", job.jobid);
+    info.pwg__JobUri = arena_text(soap, text);
+    if (!info.pwg__JobUuid)
+        info.pwg__JobUuid = soap_new__pwg__JobUuid(soap);
+    if (info.pwg__JobUuid) {
+        std::snprintf(text, sizeof text, "1876-%04u", (unsigned)job.jobid);
+        info.pwg__JobUuid->__item = arena_text(soap, text);
+    }
+    info.scan__Age = arena_text(soap, std::to_string(AgeTime.load()));
+    info.pwg__ImagesCompleted = job.sendimg;
+    if (!info.pwg__ImagesToTransfer)
+        info.pwg__ImagesToTransfer = soap_new__pwg__ImagesToTransfer(soap);
+    if (info.pwg__ImagesToTransfer)
+        info.pwg__ImagesToTransfer->__item = job.remainimg;
+    for (const JobStateRow &row : job_state_rows) {
+        if (row.state == job.status) {
+            info.pwg__JobState = row.pwg_state;
+            info.pwg__JobStateReasons = job_reasons(soap, row.reason);
+            return;
+        }
+    }
+    std::printf("%s....Can't case status=%d\n", "setjobstatus", job.status);
+}
+
+bool finished(int pwg_state)
+{
+    return pwg_state == JOB_ABORTED || pwg_state == JOB_CANCELED || pwg_state == JOB_COMPLETED;
+}
+
+// The feeder state of an error code; null for a code without one.
+const char *adf_state_of_error(unsigned code)
+{
+    switch (code) {
+    case KVCE_ADF_MISPICK: return "ScannerAdfMispick";
+    case KVCE_ADF_JAM:
+    case KVCE_ADF_JAM2: return "ScannerAdfJam";
+    case KVCE_ADF_MULTIFEED: return "ScannerAdfMultipickDetected";
+    case KVCE_ADF_DUPLEX_PAGE_TOO_LONG: return "ScannerAdfDuplexPageTooLong";
+    case KVCE_ADF_PAGE_TOO_SHORT: return "ScannerAdfDuplexPageTooShort";
+    case KVCE_ADF_COVER_OPEN: return "ScannerAdfHatchOpen";
+    case KVCE_ADF_EMPTY: return "ScannerAdfEmpty";
+    default: return nullptr;
+    }
+}
+
+// Puts the new job first, then the previous first job, then the unfinished other jobs; at most 7.
+void add_job(struct soap *soap, scan__ScannerStatusType &st, const EsclJobStatus &job)
+{
+    std::vector<scan__ScanJobInfoType> jobs;
+    scan__ScanJobInfoType fresh;
+    soap_default_scan__ScanJobInfoType(soap, &fresh);
+    setjobstatus(soap, fresh, job);
+    jobs.push_back(fresh);
+    if (!st.scan__Jobs || st.scan__Jobs->__sizeJobInfo <= 0 || !st.scan__Jobs->scan__JobInfo) {
+        std::printf("still no job\n");
+    } else {
+        std::printf("has 1 job\n");
+        const auto *old = st.scan__Jobs->scan__JobInfo;
+        jobs.push_back(old[0]);
+        for (int i = 1; i < st.scan__Jobs->__sizeJobInfo && jobs.size() < 7; ++i)
+            if (!finished(old[i].pwg__JobState))
+                jobs.push_back(old[i]);
+    }
+    auto *list = soap_new__scan__ScannerStatusType_Jobs(soap);
+    auto *array = soap_new_scan__ScanJobInfoType(soap, (int)jobs.size());
+    if (!list || !array)
+        return;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        array[i] = jobs[i];
+    list->__sizeJobInfo = (int)jobs.size();
+    list->scan__JobInfo = array;
+    st.scan__Jobs = list;
+}
+
+bool has_jobs(const scan__ScannerStatusType &st)
+{
+    return st.scan__Jobs && st.scan__Jobs->__sizeJobInfo > 0 && st.scan__Jobs->scan__JobInfo;
+}
+
+long now_seconds()
+{
+    return (long)std::time(nullptr);
+}
+
+// The panel takes the job over: the first job is cancelled by the user and the main device
+// program is told through /tmp/PanelWalkupFlag.txt.
+void panel_handover(struct soap *soap, scan__ScannerStatusType &st)
+{
+    if (has_jobs(st)) {
+        auto &first = st.scan__Jobs->scan__JobInfo[0];
+        first.pwg__JobState = JOB_CANCELED;
+        first.pwg__JobStateReasons = job_reasons(soap, "JobCanceledByUser");
+    }
+    st.scan__AdfState = (char *)"ScannerAdfLoaded";
+    std::string flag = kez::path("/tmp/PanelWalkupFlag.txt");
+    if (FILE *f = std::fopen(flag.c_str(), "w")) {
+        std::fputs("1", f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int flatbed)
+{
+    if (!reply)
+        return -1;
+    StatusFile file(status_path());
+    if (!file.is_open() || !file.soap())
+        return -1;
+    struct soap *soap = file.soap();
+    file.read();
+    scan__ScannerStatusType &st = file.record();
+
+    st.pwg__Version = (char *)"2.9";
+    st.pwg__StateReasons = nullptr;
+    if (reply->wFWInfo == 0) {
+        st.pwg__State = STATE_IDLE;
+        if (reply->byPowerDown == 1) {
+            auto *reasons = soap_new__pwg__StateReasons(soap);
+            if (reasons) {
+                reasons->__sizeStateReason = 1;
+                reasons->pwg__StateReason = (char **)soap_malloc(soap, sizeof(char *));
+                if (reasons->pwg__StateReason) {
+                    reasons->pwg__StateReason[0] = (char *)"PowerDown";
+                    st.pwg__StateReasons = reasons;
+                }
+            }
+        }
+    } else if (reply->wFWInfo == 4) {
+        st.pwg__State = STATE_PROCESSING;
+    } else {
+        st.pwg__State = STATE_OTHER;
+    }
+
+    const bool handed_to_panel = reply->byFeederFlag != 0;
+    const unsigned code = reply->dwLastErr;
+    if (code == KVCE_OK) {
+        if (reply->wSensorStatus & 1)
+            st.scan__AdfState = (char *)"ScannerAdfHatchOpen";
+        else if (reply->wSensorStatus & 2)
+            st.scan__AdfState = (char *)"ScannerAdfLoaded";
+        else
+            st.scan__AdfState = (char *)"ScannerAdfEmpty";
+    } else if (const char *adf = adf_state_of_error(code)) {
+        st.scan__AdfState = (char *)adf;
+        const bool jam = code == KVCE_ADF_JAM || code == KVCE_ADF_JAM2;
+        if (handed_to_panel) {
+            panel_handover(soap, st);
+            if (!jam)
+                cancelflag = 1;
+        } else if (jam && !flatbed && has_jobs(st)) {
+            auto &first = st.scan__Jobs->scan__JobInfo[0];
+            first.pwg__JobState = JOB_ABORTED;
+            first.pwg__JobStateReasons = job_reasons(soap, "ErrorsDetected");
+            if (first.pwg__ImagesCompleted > 0)
+                first.pwg__ImagesCompleted -= 1;
+            if (first.pwg__ImagesToTransfer && first.pwg__ImagesToTransfer->__item > 0)
+                first.pwg__ImagesToTransfer->__item -= 1;
+        }
+    } else {
+        std::printf("DETECT ABNORMAL STATUS!!!!!\n");
+        std::printf("pStatus->dwLastErr =%#x\n", reply->dwLastErr);
+        std::printf("pStatus->wFWInfo =%#x\n", reply->wFWInfo);
+        std::printf("pStatus->byFlowStatus =%#x\n", reply->byFlowStatus);
+        std::printf("pStatus->byID =%#x\n", reply->byID);
+        std::printf("pStatus->wSensorStatus =%#x\n", reply->wSensorStatus);
+        st.scan__AdfState = (char *)"ScannerAdfEmpty";
+    }
+
+    file.write();
+    if (!out)
+        return 0;
+    int rc = file.copy(out, length);
+    if (rc != 0)
+        std::printf("OOOOOOOOOOOPS!!! Read %s error!!!!\n", status_path().c_str());
+    return rc;
+}
+
+int eSCL_FWSetScanJobInfo(const EsclJobStatus *job)
+{
+    if (!job)
+        return -1;
+    std::printf("gsoap mode:%s jobid=%d status=%d\n", __func__, job->jobid, job->status);
+    StatusFile file(status_path());
+    if (!file.is_open() || !file.soap())
+        return -1;
+    file.read();
+    AgeTime_before = now_seconds();
+    AgeTime = 0;
+    add_job(file.soap(), file.record(), *job);
+    file.write();
+    return 0;
+}
+
+int eSCL_FWUpdateScanJobInfo(const EsclJobStatus *job)
+{
+    if (!job)
+        return -1;
+    StatusFile file(status_path());
+    if (!file.is_open() || !file.soap())
+        return -1;
+    file.read();
+    long now = now_seconds();
+    AgeTime = now - AgeTime_before.load();
+    AgeTime_before = now;
+    scan__ScannerStatusType &st = file.record();
+    if (!has_jobs(st)) {
+        std::printf("!!!!!!!!!!!!!!NG!!!!!!!!!!!!!! ");
+        AgeTime = 0;
+        file.replace_with(status_template());
+        soap_default_scan__ScannerStatusType(file.soap(), &st);
+        file.read();
+        add_job(file.soap(), st, *job);
+        file.write();
+        return 0;
+    }
+    char uri[64];
+    std::snprintf(uri, sizeof uri, "/eSCL/ScanJobs/%d", job->jobid);
+    for (int i = 0; i < st.scan__Jobs->__sizeJobInfo; ++i) {
+        scan__ScanJobInfoType &info = st.scan__Jobs->scan__JobInfo[i];
+        if (!info.pwg__JobUri || std::strcmp(info.pwg__JobUri, uri) != 0)
+            continue;
+        setjobstatus(file.soap(), info, *job);
+        if (job->status == 6)
+            if (const char *adf = adf_state_of_error((unsigned)job->errcode))
+                st.scan__AdfState = (char *)adf;
+        file.write();
+        return 0;
+    }
+    std::printf("%s, Ignore write status file since can not find..\n", __func__);
+    return 0;
+}
+
+int eSCL_FWGetScanJobInfo(int *jobid, int *busy)
+{
+    if (jobid)
+        *jobid = 0;
+    StatusFile file(status_path());
+    if (!file.is_open() || !file.soap() || !file.read() || !has_jobs(file.record())) {
+        if (busy)
+            *busy = 0;
+        return 0;
+    }
+    const scan__ScanJobInfoType &first = file.record().scan__Jobs->scan__JobInfo[0];
+    const char *slash = first.pwg__JobUri ? std::strrchr(first.pwg__JobUri, '/') : nullptr;
+    if (jobid && slash)
+        *jobid = std::atoi(slash + 1);
+    if (busy) {
+        if (first.pwg__JobState == JOB_PENDING || first.pwg__JobState == JOB_PROCESSING)
+            *busy = 1;
+        else if (finished(first.pwg__JobState))
+            *busy = 0;
+    }
+    return 0;
+}
+
+int eSCL_GetScanStatus_ForReserve(void)
+{
+    StatusFile file(status_path());
+    if (!file.is_open() || !file.soap())
+        return -1;
+    file.read();
+    file.record().pwg__Version = (char *)"2.5";
+    file.record().pwg__State = STATE_PROCESSING;
+    file.write();
+    return 0;
+}
+
+int eSCL_GetScanImageInfo(const EsclImageInfo *info)
+{
+    if (!info)
+        return -1;
+    const bool autocrop = (info->autoflags & 0xFF) != 0;
+    const bool blank = ((info->autoflags >> 8) & 0xFF) != 0;
+    const bool exposure = AUTO_THRESHOLD_flg != 0 && info->colormode == 0;
+    auto word = [](bool b) { return b ? "true" : "false"; };
+    char text[2048];
+    int n = std::snprintf(
+        text, sizeof text,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<scan:ScanImageInfo xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:scan=\"http://" KEZ_NS_HOST2 "/imaging/escl/2011/05/03\" "
+        "xmlns:pwg=\"http://www.pwg.org/schemas/2010/12/sm\">\r\n"
+        "<pwg:JobUri>/eSCL/ScanJobs/%d</pwg:JobUri>\r\n"
+        "<pwg:JobUuid>1876-%04u</pwg:JobUuid>\r\n"
+        "<scan:ActualWidth>%d</scan:ActualWidth>\r\n"
+        "<scan:ActualHeight>%d</scan:ActualHeight>\r\n"
+        "<scan:ActualBytesPerLine>%d</scan:ActualBytesPerLine>\r\n"
+        "<scan:AutoCropApplied>%s</scan:AutoCropApplied>\r\n"
+        "<scan:AutoExposureApplied>%s</scan:AutoExposureApplied>\r\n"
+        "<scan:BlankPageDetected>%s</scan:BlankPageDetected>\r\n"
+        "<scan:ColorDetected>%s</scan:ColorDetected>\r\n"
+        "<scan:MultipickDetected>%s</scan:MultipickDetected>\r\n"
+        "</scan:ScanImageInfo>\r\n",
+        info->jobid, (unsigned)info->jobid, info->width, info->height, info->bytesperline, word(autocrop),
+        word(exposure), word(blank), word(info->colormode != 0), word(info->multifeed != 0));
+    if (n < 0 || n >= (int)sizeof text)
+        return -1;
+    std::string path = imageinfo_path();
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    bool locked = common_lock_file(fd, "WRITE", LOCK_EX, __func__) == 0;
+    ssize_t w = ftruncate(fd, 0) == 0 ? pwrite(fd, text, (size_t)n, 0) : -1;
+    int rc = -1;
+    if (w == n && info->out)
+        rc = read_whole_fd(fd, info->out, info->length);
+    else if (w == n)
+        rc = 0;
+    if (locked)
+        common_lock_file(fd, "WRITE", LOCK_UN, __func__);
+    close(fd);
+    return rc;
+}
+
+}  // extern "C"
