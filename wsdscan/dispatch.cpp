@@ -116,6 +116,11 @@ int soap_serve(struct soap* soap) {
                 return err;
             }
             printf("soap_send_fault return \n");
+            // The runtime drops the header of faults for its own error codes: turn the code
+            // into its fault text (a fault an operation set itself is kept) and send that as
+            // a fault with the WS-Addressing header.
+            soap_set_fault(soap);
+            soap->error = SOAP_FAULT;
             reply_header_for_request(soap, WSDSCAN_FAULT_ACTION);
             return soap_send_fault(soap);
         }

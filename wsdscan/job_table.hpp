@@ -1,14 +1,23 @@
-// The job history: one slot per job id (1 to 10; slot 0 unused), with the codes and texts of the
-// WS-Scan job states and reasons.
+// The job history and the texts of the WS-Scan job states and reasons.
 #pragma once
 
 #include <stdsoap2.h>
 
+#include "wsdscan/wsdscan_state.hpp"
+
+// Sets every slot to Pending / JobScanning with no scans completed and no names.
+void KEZ_Init_JobTable(struct soap* soap, int slots);
+
 namespace wsdscan {
 
-constexpr int kJobSlots = 11;
+// The WS-Scan texts of a JobState or JobStateReason code; "" for a code outside the table.
+const char* job_state_text(int code);
+const char* job_reason_text(int code);
+
+// True for a job id that has a history slot.
+inline bool job_id_has_slot(int id) { return id >= 1 && id <= kJobIdMax; }
+
+// Records the end of a job in its history slot (caller holds g_job_lock).
+void job_history_end(int id, int state, int reason, int scans_completed);
 
 }  // namespace wsdscan
-
-// Sets every slot to Pending / JobScanning with no scans completed.
-void KEZ_Init_JobTable(struct soap* soap, int slots);

@@ -11,18 +11,6 @@ int pending_fault(struct soap* soap) {
 
 }  // namespace
 
-int __wscn__CreateScanJob(struct soap* soap, _wscn__CreateScanJobRequest*,
-                          _wscn__CreateScanJobResponse*) {
-    return pending_fault(soap);
-}
-int __wscn__ValidateScanTicket(struct soap* soap, _wscn__ValidateScanTicketRequest*,
-                               _wscn__ValidateScanTicketResponse*) {
-    return pending_fault(soap);
-}
-int __wscn__RetrieveImage(struct soap* soap, _wscn__RetrieveImageRequest*,
-                          _wscn__RetrieveImageResponse*) {
-    return pending_fault(soap);
-}
 int __wscn__CancelJob(struct soap* soap, _wscn__CancelJobRequest*, _wscn__CancelJobResponse*) {
     return pending_fault(soap);
 }

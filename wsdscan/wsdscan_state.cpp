@@ -8,4 +8,11 @@ std::atomic<int> g_ethernet_flag{0};
 char g_host_text[kHostTextSize] = "";
 std::atomic<int> g_connection_threads{0};
 
+std::mutex g_job_lock;
+JobHistorySlot g_job_history[kJobSlots];
+int g_job_id = 1;
+int g_next_job_id = 1;
+CurrentJob g_job;
+uint16_t g_gamma_table[kGammaEntries];
+
 }  // namespace wsdscan

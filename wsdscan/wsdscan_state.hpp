@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include <stdsoap2.h>
+
+#include "common/kez_records.h"
 
 namespace wsdscan {
 
@@ -57,5 +60,67 @@ struct Connection {
     char request_message_id[kMessageIdMax + 1] = "";
     bool reply_started = false;  // a reply is on the wire: no fault may follow it
 };
+
+/* ------------------------------------------------------------------------------------------
+ * Jobs (guarded by g_job_lock)
+ * ------------------------------------------------------------------------------------------ */
+
+// Job history, one slot per job id 1..10 (slot 0 unused).
+constexpr int kJobSlots = 11;
+constexpr int kJobIdMax = 10;
+constexpr std::size_t kJobNameMax = 127;
+constexpr std::size_t kJobUserMax = 1023;
+struct JobHistorySlot {
+    char name[kJobNameMax + 1];
+    char user[kJobUserMax + 1];
+    int state;            // JobState code
+    int reason;           // JobStateReason code
+    int scans_completed;  // sides delivered
+};
+
+// JobState and JobStateReason codes, in the order of the WS-Scan values.
+enum JobStateCode {
+    kJobAborted, kJobCanceled, kJobCompleted, kJobCreating, kJobPending, kJobPendingHeld,
+    kJobProcessing, kJobStarted, kJobTerminating
+};
+enum JobReasonCode {
+    kReasonInvalidScanTicket, kReasonCompressionError, kReasonDocumentFormatError,
+    kReasonJobCanceledAtDevice, kReasonJobCompletedSuccessfully, kReasonJobCompletedWithErrors,
+    kReasonJobCompletedWithWarnings, kReasonJobScanning, kReasonJobScanningAndTransfering,
+    kReasonJobTimedOut, kReasonJobTransfering, kReasonNone, kReasonScannerStopped
+};
+
+// Where the current job is. Every wait on a job ends in one of the end phases.
+enum class JobPhase {
+    none,      // no job prepared (none created yet, or the last CreateScanJob was refused)
+    prepared,  // created; the first RetrieveImage starts the scan
+    starting,  // start thread programs the scanner
+    refused,   // the scanner refused the start (see scan_end)
+    running,   // block thread delivers blocks
+    ended      // the scan is over (see scan_end)
+};
+
+// Job tokens: 128 random bits as 32 hexadecimal digits.
+constexpr std::size_t kJobTokenChars = 32;
+constexpr int kGammaEntries = 255;
+
+// The one job the service runs: the last successful CreateScanJob.
+struct CurrentJob {
+    int id = 0;  // 0 while no job is prepared
+    char token[kJobTokenChars + 1] = "";
+    ScanParam param{};
+    bool black_and_white = false;  // TIFF output instead of JPEG
+    uint16_t gamma[kGammaEntries] = {};
+    JobPhase phase = JobPhase::none;
+};
+
+extern std::mutex g_job_lock;
+extern JobHistorySlot g_job_history[kJobSlots];
+extern int g_job_id;       // id of the last created job, 1 before any
+extern int g_next_job_id;  // next id to hand out, 1..10 wrapping
+extern CurrentJob g_job;
+
+// The gamma channel table of the last exposure settings in range (the same for R, G and B).
+extern uint16_t g_gamma_table[kGammaEntries];
 
 }  // namespace wsdscan

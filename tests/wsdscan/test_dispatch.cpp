@@ -170,3 +170,77 @@ TEST_F(Dispatch, Sigusr1KeepsTheServiceRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string create_scan_job(const std::string& message_id, const std::string& params,
+                            const std::string& more = "") {
+    return soap_envelope(wsa_header("CreateScanJob", message_id, more),
+                         "<wscn:CreateScanJobRequest><wscn:ScanTicket><wscn:DocumentParameters>" +
+                             params +
+                             "</wscn:DocumentParameters></wscn:ScanTicket>"
+                             "</wscn:CreateScanJobRequest>");
+}
+
+std::string body_text(const HttpResponse& r, const std::string& path) {
+    return xpath(r.body, "string(/" + soap12("Envelope") + "/" + soap12("Body") + "/" + path + ")");
+}
+
+TEST_F(Dispatch, TwoCreateScanJobsOnOneKeepAliveConnection) {
+    HttpConnection c(keepalive_->port());
+    std::string ids[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string from =
+            "<wsa:From><wsa:Address>urn:uuid:client-" + std::to_string(i) + "</wsa:Address></wsa:From>";
+        ASSERT_TRUE(c.send_raw(http_post(create_scan_job("urn:uuid:create-" + std::to_string(i),
+                                                         "<wscn:InputSource>ADF</wscn:InputSource>",
+                                                         from))));
+        HttpResponse r;
+        ASSERT_TRUE(c.read_response(&r)) << "request " << i;
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(r.headers["connection"], "keep-alive");
+        EXPECT_EQ(header_text(r, "To"), "urn:uuid:client-" + std::to_string(i));
+        EXPECT_EQ(header_text(r, "RelatesTo"), "urn:uuid:create-" + std::to_string(i));
+        EXPECT_EQ(header_text(r, "Action"),
+                  "http://schemas.microsoft.com/windows/2006/08/wdp/scan/CreateScanJobResponse");
+        ids[i] = body_text(r, wscn("CreateScanJobResponse") + "/" + wscn("JobId"));
+        EXPECT_EQ(body_text(r, wscn("CreateScanJobResponse") + "/" + wscn("JobToken")).size(), 32u);
+        EXPECT_EQ(body_text(r, wscn("CreateScanJobResponse") + "/" + wscn("DocumentFinalParameters") +
+                                   "/" + wscn("InputSource")),
+                  "ADF");
+    }
+    EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST_F(Dispatch, RefusedTicketsAnswerFaults) {
+    const struct {
+        const char* what;
+        std::string params;
+        int status;
+        std::string subcode;
+    } cases[] = {
+        {"page too long at 600 dpi",
+         "<wscn:MediaSides><wscn:MediaFront><wscn:ScanRegion><wscn:ScanRegionWidth>8500"
+         "</wscn:ScanRegionWidth><wscn:ScanRegionHeight>36000</wscn:ScanRegionHeight>"
+         "</wscn:ScanRegion><wscn:Resolution><wscn:Width>600</wscn:Width><wscn:Height>600"
+         "</wscn:Height></wscn:Resolution></wscn:MediaFront></wscn:MediaSides>",
+         400, "wscn:ClientErrorInvalidScanTicket"},
+        {"unsupported format", "<wscn:Format>png</wscn:Format>", 400, ""},
+    };
+    for (const auto& t : cases) {
+        HttpConnection c(service_->port());
+        ASSERT_TRUE(c.send_raw(http_post(create_scan_job("urn:uuid:refused", t.params))));
+        HttpResponse r;
+        ASSERT_TRUE(c.read_response(&r)) << t.what;
+        EXPECT_EQ(r.status, t.status) << t.what << "\n" << r.body;
+        EXPECT_EQ(xpath(r.body, "count(//" + soap12("Fault") + ")"), "1") << t.what;
+        if (!t.subcode.empty()) {
+            const std::string sub = xpath(
+                r.body, "string(//" + soap12("Subcode") + "/" + soap12("Value") + ")");
+            EXPECT_EQ(sub, t.subcode) << t.what;
+        }
+        EXPECT_EQ(header_text(r, "Action"), "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault");
+    }
+}
+
+}  // namespace
