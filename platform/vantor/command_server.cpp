@@ -186,6 +186,18 @@ bool cmd_stop(Conn& c, const ActionCommand&) {
 }
 
 bool cmd_block_status(Conn& c, const ActionCommand&) {
+    // A client acknowledges a record before it asks for the next one, so records still
+    // unacknowledged here that hold no ring file (error records, records of an older scan)
+    // never will be: drop them, so that the next acknowledgement pairs with the right record.
+    {
+        std::lock_guard<std::mutex> g(g_dev.mu);
+        const uint64_t gen = g_dev.scan.generation;
+        c.unacked.erase(std::remove_if(c.unacked.begin(), c.unacked.end(),
+                                       [gen](const Delivered& d) {
+                                           return !d.counts || d.generation != gen;
+                                       }),
+                        c.unacked.end());
+    }
     Delivered d;
     const BlockImageStatus r = scan_take_record(&d);
     c.unacked.push_back(d);

@@ -140,6 +140,7 @@ ScanResult run_scan(int cmd, int img, const ScanParam& p, int max_blocks) {
         block = (ring > 0 && block + 1 == ring) ? 0 : block + 1;
         if (kez::kvce_is_error(b.dwLastErr)) {
             r.error = b.dwLastErr;
+            if (!side.blocks.empty()) r.sides.push_back(side);  // the side the error cut short
             return r;
         }
         if (b.dwLastErr != KVCE_END_OF_SIDE) continue;

@@ -3,12 +3,17 @@
 // decoding with libjpeg.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/kez_records.h"
 #include "platform/kvcc/kvcc.h"
+#include "platform/vantor/sim_process.hpp"
 
 namespace kvcc_test {
 
@@ -38,7 +43,7 @@ struct ScanResult {
     int write_param_rc = 0;             // kvcc_write_scan_param
     ScannerStatus start{};              // kvcc_cmd_startscan's reply
     int inquiries = 0;                  // status inquiries until not busy
-    std::vector<Side> sides;
+    std::vector<Side> sides;            // completed sides, then one an error cut short
     std::vector<BlockImageStatus> dummies;  // page-end records
     uint32_t error = 0;                 // first record status above 0x2000, 0 when none
     bool missing_file = false;          // a reported block had no file
@@ -59,5 +64,45 @@ bool raw_ack(int fd);
 
 // Reads a whole file; false when it does not exist.
 bool read_file(const std::string& path, std::vector<uint8_t>* out);
+
+// A running stand-in with one command and one image connection.
+class SimTest : public ::testing::Test {
+protected:
+    void start(const std::string& scenario) {
+        sim.reset(new vantor::SimProcess(scenario));
+        ASSERT_TRUE(sim->ok()) << sim->log();
+        cmd = kvcc_connect(KVCC_CMD_SOCKET);
+        img = kvcc_connect(KVCC_IMG_SOCKET);
+        ASSERT_GE(cmd, 0);
+        ASSERT_GE(img, 0);
+    }
+    void TearDown() override {
+        if (cmd >= 0) ::close(cmd);
+        if (img >= 0) ::close(img);
+        sim.reset();
+    }
+    // Every side decodes to the requested size and colour.
+    void expect_sides_decode(const ScanResult& r, const ScanParam& p) {
+        const bool colour = p.byOutDataType == 3;
+        for (std::size_t i = 0; i < r.sides.size(); ++i) {
+            const Image im = decode_jpeg(r.sides[i].data);
+            ASSERT_TRUE(im.ok) << "side " << i;
+            EXPECT_EQ(im.width, p.ScanWindow.xExtent);
+            EXPECT_EQ(im.height, p.ScanWindow.yExtent);
+            EXPECT_EQ(im.components, colour ? 3 : 1);
+            // The red bar at the bottom left.
+            const uint8_t* px = im.at(im.width / 6, im.height * 95 / 100);
+            if (colour) {
+                EXPECT_GT(px[0], 150);
+                EXPECT_LT(px[1], 90);
+                EXPECT_LT(px[2], 90);
+            } else {
+                EXPECT_NEAR(px[0], 80, 20);
+            }
+        }
+    }
+    std::unique_ptr<vantor::SimProcess> sim;
+    int cmd = -1, img = -1;
+};
 
 }  // namespace kvcc_test

@@ -1,57 +1,11 @@
 // Scans through libkvcc against the running device stand-in, in the WS-Scan call order.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <thread>
-#include <unistd.h>
-
-#include "common/paths.hpp"
-#include "platform/vantor/sim_process.hpp"
 #include "tests/platform/kvcc_fixture.hpp"
 
 using namespace kvcc_test;
 
 namespace {
-
-class SimScan : public ::testing::Test {
-protected:
-    void start(const std::string& scenario) {
-        sim.reset(new vantor::SimProcess(scenario));
-        ASSERT_TRUE(sim->ok()) << sim->log();
-        cmd = kvcc_connect(KVCC_CMD_SOCKET);
-        img = kvcc_connect(KVCC_IMG_SOCKET);
-        ASSERT_GE(cmd, 0);
-        ASSERT_GE(img, 0);
-    }
-    void TearDown() override {
-        if (cmd >= 0) ::close(cmd);
-        if (img >= 0) ::close(img);
-        sim.reset();
-    }
-    // Every side decodes to the requested size and colour.
-    void expect_sides_decode(const ScanResult& r, const ScanParam& p) {
-        const bool colour = p.byOutDataType == 3;
-        for (std::size_t i = 0; i < r.sides.size(); ++i) {
-            const Image im = decode_jpeg(r.sides[i].data);
-            ASSERT_TRUE(im.ok) << "side " << i;
-            EXPECT_EQ(im.width, p.ScanWindow.xExtent);
-            EXPECT_EQ(im.height, p.ScanWindow.yExtent);
-            EXPECT_EQ(im.components, colour ? 3 : 1);
-            // The red bar at the bottom left.
-            const uint8_t* px = im.at(im.width / 6, im.height * 95 / 100);
-            if (colour) {
-                EXPECT_GT(px[0], 150);
-                EXPECT_LT(px[1], 90);
-                EXPECT_LT(px[2], 90);
-            } else {
-                EXPECT_NEAR(px[0], 80, 20);
-            }
-        }
-    }
-    std::unique_ptr<vantor::SimProcess> sim;
-    int cmd = -1, img = -1;
-};
 
 struct ScanCase {
     const char* name;
@@ -78,7 +32,7 @@ const ScanCase kScanCases[] = {
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
-class SimScanModes : public SimScan, public ::testing::WithParamInterface<ScanCase> {};
+class SimScanModes : public SimTest, public ::testing::WithParamInterface<ScanCase> {};
 
 TEST_P(SimScanModes, DeliversEverySideAsBlocksOfACompleteJpeg) {
     const ScanCase& c = GetParam();
