@@ -81,6 +81,13 @@ protected:
         if (img >= 0) ::close(img);
         sim.reset();
     }
+    // Writes the parameters and starts a direct scan.
+    void start_direct_scan(const ScanParam& p) {
+        ASSERT_EQ(kvcc_write_scan_param(cmd, &p), 0);
+        ScannerStatus st{};
+        ASSERT_EQ(kvcc_cmd_startscan(cmd, &st, KVCC_START_DIRECT), 0);
+        ASSERT_EQ(st.dwLastErr, 0u);
+    }
     // Every side decodes to the requested size and colour.
     void expect_sides_decode(const ScanResult& r, const ScanParam& p) {
         const bool colour = p.byOutDataType == 3;

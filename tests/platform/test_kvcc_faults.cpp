@@ -251,16 +251,13 @@ TEST_F(SimTest, CancelOnTheImageSocketThenNextScanIsComplete) {
 
 TEST_F(SimTest, StopFromTheCommandSocketAnswersAWaitingBlockRequest) {
     start("block_delay_ms=5000\n");
-    const ScanParam p = make_param(KEZ_ADF_SIMPLEX, 300, 400, true);
-    ASSERT_EQ(kvcc_write_scan_param(cmd, &p), 0);
-    ScannerStatus st{};
-    ASSERT_EQ(kvcc_cmd_startscan(cmd, &st, KVCC_START_DIRECT), 0);
-    ASSERT_EQ(st.dwLastErr, 0u);
+    start_direct_scan(make_param(KEZ_ADF_SIMPLEX, 300, 400, true));
     auto waiting = std::async(std::launch::async, [this] {
         BlockImageStatus b{};
         return kvcc_scan_get_blkinfo(img, &b) == 0 ? b.dwLastErr : 0xFFFFFFFFu;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ScannerStatus st{};
     ASSERT_EQ(kvcc_cmd_stopscan(cmd, &st), 0);
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(3)), std::future_status::ready);
     EXPECT_EQ(waiting.get(), KVCE_JOB_CANCELLED);

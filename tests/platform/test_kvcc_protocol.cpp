@@ -151,10 +151,8 @@ void write_in_pieces(int fd, const uint8_t* data, std::size_t n, std::size_t pie
 
 TEST_F(SimTest, CommandsAndAcknowledgementsSplitByTheClient) {
     start("bank=131072\n");
-    const ScanParam p = make_param(KEZ_ADF_SIMPLEX, 200, 300, false);
-    ASSERT_EQ(kvcc_write_scan_param(cmd, &p), 0);
+    start_direct_scan(make_param(KEZ_ADF_SIMPLEX, 200, 300, false));
     ScannerStatus st{};
-    ASSERT_EQ(kvcc_cmd_startscan(cmd, &st, KVCC_START_DIRECT), 0);
 
     const auto inquiry = kez::wire(kez::make_action_command(KEZ_OP_INQUIRY, KEZ_SUB_STATUS, 0, 0));
     write_in_pieces(cmd, inquiry.data(), inquiry.size(), 1);
