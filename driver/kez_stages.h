@@ -53,6 +53,8 @@ void kez_imagepipe_AutoCrop(void);
 void kez_imagepipe_CIS_ChipGapFilter(void);
 
 /* ---- buffer plan, soft reset, gamma table, shading engine */
+/* a raised to the next multiple of b (a itself when it already is one). */
+u32 kezbsp_min_multiple_value(u32 a, u32 b);
 void kez_imagepipe_buffer_create_manager(u32 usb_bank_scale);
 u8 kez_imagepipe_is_duplex_job(void);
 void kez_imagepipe_FwSoftReset(void);

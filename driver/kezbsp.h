@@ -90,7 +90,8 @@ extern u32 iHW_CHECK;
 extern u32 iHW_SHADING_SRAM_SIZE;
 extern u16 iRefMarkPosX;
 
-void KezCmdFuncInit(void);
+int KezCmdFuncInit(void);
+#define KEZ_CMD_COUNT 100
 int kez_scan_engine_proc_create(void);
 void kez_scan_engine_proc_remove(int count);
 #define KEZ_PROC_FILES 20
@@ -343,6 +344,8 @@ extern u32 iImgBuffer1LineNumber;
 extern u32 dwUSBBankScaleNum;
 extern u32 iSOChannelSize;
 extern unsigned long ParameterSetting_start;
+/* KVCE_PARAM_ERR when the last record could not be honoured (nothing was programmed), else 0. */
+extern u32 uScanParamRefusal;
 
 /* Areas of the shared image buffer, byte offsets from image_buf. */
 #define KEZ_PAGEINFO_AREA        0x25C00u
@@ -494,6 +497,23 @@ extern u8 iMULTIFEEDFLAG;
 extern u8 gbMovingFactoryShading;
 extern u8 DiagnosticTQSLTestFlag;
 extern u8 lastSide;
+
+/* Whether v is one of the listed values: KEZ_IN(ScanMode, 4, 7, 12). */
+static inline int kez_in_set(u32 v, const u16 *set, size_t n)
+{
+	size_t i;
+
+	for (i = 0; i < n; i++)
+		if (v == set[i])
+			return 1;
+	return 0;
+}
+#define KEZ_IN(v, ...) ({ \
+	static const u16 __kez_set[] = { __VA_ARGS__ }; \
+	kez_in_set((v), __kez_set, sizeof(__kez_set) / sizeof(__kez_set[0])); \
+})
+#define JOB_IS(...) KEZ_IN(ScannerProcessImage, __VA_ARGS__)
+#define MODE_IS(...) KEZ_IN(ScanMode, __VA_ARGS__)
 
 /* A record of the calls into routines of the image path and the engine flow that other parts
  * fill in, in call order; the oldest entries are kept when it is full. */

@@ -171,8 +171,10 @@ TEST_F(AsicReg, InterruptEnableSetsOrClearsBits) {
 
 TEST_F(AsicReg, ClearRegistersClearTheirVectorBits) {
     kemu_reg_set(sf(SF_SENSOR_INTR_VEC), 0x200208);
+    kemu_log_clear();
     asic_reg_SENSOR_INTR_CLR(0x200);
-    EXPECT_EQ(kemu_reg(sf(SF_SENSOR_INTR_CLR)), 0x200u);
+    ASSERT_EQ(kemu_log_count(), 1u);  // a plain write, no read first
+    EXPECT_EQ(kemu_log_at(0)->value, 0x200u);
     EXPECT_EQ(kemu_reg(sf(SF_SENSOR_INTR_VEC)), 0x200008u);
 
     kemu_reg_set(sf(SF_IMAGE_INTR_VEC), 0x3);
@@ -183,11 +185,19 @@ TEST_F(AsicReg, ClearRegistersClearTheirVectorBits) {
     kemu_reg_set(sf(SF_MOTOR_INTR_CLR), 0x80000000);
     kemu_reg_set(sf(SF_MOTOR_INTR_VEC), 0x12);
     asic_reg_MOTOR_INTR_CLR(0xFFFFFFFF);
-    EXPECT_EQ(kemu_reg(sf(SF_MOTOR_INTR_CLR)), 0xBFFFFFFFu);
+    long w = kemu_log_find_write(0, sf(SF_MOTOR_INTR_CLR));
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(kemu_log_at(w)->value, 0xBFFFFFFFu);
+    EXPECT_EQ(kemu_reg(sf(SF_MOTOR_INTR_CLR)), 0x80000000u);
     EXPECT_EQ(kemu_reg(sf(SF_MOTOR_INTR_VEC)), 0u);
     kemu_reg_set(sf(SF_MOTOR_INTR_CLR), 0x40000000);
+    kemu_reg_set(sf(SF_MOTOR_INTR_VEC), 0x2);
+    kemu_log_clear();
     asic_reg_MOTOR_INTR_CLR(0x80000002);
-    EXPECT_EQ(kemu_reg(sf(SF_MOTOR_INTR_CLR)), 0x40000002u);
+    w = kemu_log_find_write(0, sf(SF_MOTOR_INTR_CLR));
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(kemu_log_at(w)->value, 0x40000002u);
+    EXPECT_EQ(kemu_reg(sf(SF_MOTOR_INTR_VEC)), 0u);
 }
 
 TEST(PlatformExports, ImageBufferAndTablesSitBelowFourGigabytes) {

@@ -17,10 +17,18 @@
 #define MAP_FIXED_NOREPLACE 0x100000
 #endif
 
-/* Scan-flow block: each interrupt class's clear register sits just before its vector. */
+/* Scan-flow block: each interrupt class's clear register sits just before its vector. Its
+ * source bits are write-1-to-clear and read back as 0; the motor register's two top bits are
+ * settings and keep what was written. */
 #define SCAN_FLOW_PHYS 0x99402000UL
-static const unsigned long clear_regs[] = { SCAN_FLOW_PHYS + 0x20, SCAN_FLOW_PHYS + 0x2C,
-					     SCAN_FLOW_PHYS + 0x38 };
+static const struct {
+	unsigned long phys;
+	u32 kept;
+} clear_regs[] = {
+	{ SCAN_FLOW_PHYS + 0x20, 0 },
+	{ SCAN_FLOW_PHYS + 0x2C, 0xC0000000u },
+	{ SCAN_FLOW_PHYS + 0x38, 0 },
+};
 
 static int mapped;
 static struct kemu_access *log_entries;
@@ -147,8 +155,10 @@ void kemu_writel(u32 value, volatile void *addr)
 	log_access(phys, value, 1);
 	*cell(phys) = value;
 	for (i = 0; i < sizeof(clear_regs) / sizeof(clear_regs[0]); i++)
-		if (phys == clear_regs[i])
-			*cell(phys + 4) &= ~value; /* write 1 to clear the pending source */
+		if (phys == clear_regs[i].phys) {
+			*cell(phys + 4) &= ~(value & ~clear_regs[i].kept);
+			*cell(phys) = value & clear_regs[i].kept;
+		}
 	if (h && h->wr)
 		h->wr(phys, value, h->ctx);
 }

@@ -26,6 +26,7 @@ struct proc_dir_entry {
 	char name[64];
 	unsigned short mode;
 	const struct file_operations *fops;
+	void *data;
 };
 static struct proc_dir_entry procs[64];
 static int proc_count;
@@ -217,6 +218,15 @@ struct proc_dir_entry *proc_create(const char *name, unsigned short mode,
 				   struct proc_dir_entry *parent,
 				   const struct file_operations *fops)
 {
+	return proc_create_data(name, mode, parent, fops, NULL);
+}
+
+void *PDE_DATA(const struct inode *inode) { return inode->i_private; }
+
+struct proc_dir_entry *proc_create_data(const char *name, unsigned short mode,
+					struct proc_dir_entry *parent,
+					const struct file_operations *fops, void *data)
+{
 	struct proc_dir_entry *e;
 
 	(void)parent;
@@ -228,6 +238,7 @@ struct proc_dir_entry *proc_create(const char *name, unsigned short mode,
 	snprintf(e->name, sizeof(e->name), "%s", name);
 	e->mode = mode;
 	e->fops = fops;
+	e->data = data;
 	return e;
 }
 
@@ -264,6 +275,7 @@ char *kemu_proc_read(const char *name)
 	memset(&of, 0, sizeof(of));
 	of.file.f_op = procs[i].fops;
 	of.file.f_inode = &of.inode;
+	of.inode.i_private = procs[i].data;
 	if (of.file.f_op->open(&of.inode, &of.file) != 0)
 		return NULL;
 	for (;;) {

@@ -16,6 +16,15 @@
 static int kmalloc_fail_countdown;
 static long kmalloc_live;
 
+/* Every live block is on a list, so that a reset of the emulated kernel frees what the module
+ * kept (a module without an exit routine never gives its records back). */
+struct block {
+	struct block *prev, *next;
+	size_t size;
+	size_t pad; /* keeps the payload 16-byte aligned */
+};
+static struct block heap = { &heap, &heap, 0, 0 };
+
 struct bad_range {
 	uintptr_t start;
 	unsigned long len;
@@ -26,6 +35,14 @@ static unsigned long irq_disabled, preempt_disabled, cache_flushes;
 
 void kemu_mem_reset(void)
 {
+	while (heap.next != &heap) {
+		struct block *b = heap.next;
+
+		heap.next = b->next;
+		free(b);
+	}
+	heap.prev = &heap;
+	kmalloc_live = 0;
 	kmalloc_fail_countdown = 0;
 	bad_count = 0;
 	irq_disabled = 0;
@@ -38,18 +55,23 @@ long kemu_kmalloc_live(void) { return kmalloc_live; }
 
 void *kmalloc(size_t size, gfp_t flags)
 {
-	void *p;
+	struct block *b;
 
 	(void)flags;
 	if (kmalloc_fail_countdown > 0 && --kmalloc_fail_countdown == 0)
 		return NULL;
-	/* Uninitialised, as the kernel's: fill with a pattern so reliance on zeroes shows. */
-	p = malloc(size ? size : 1);
-	if (p) {
-		memset(p, 0xA5, size);
-		kmalloc_live++;
-	}
-	return p;
+	b = malloc(sizeof(*b) + (size ? size : 1));
+	if (!b)
+		return NULL;
+	b->size = size;
+	b->next = heap.next;
+	b->prev = &heap;
+	heap.next->prev = b;
+	heap.next = b;
+	kmalloc_live++;
+	/* Uninitialised, as the kernel's: a pattern shows any reliance on zeroes. */
+	memset(b + 1, 0xA5, size);
+	return b + 1;
 }
 
 void *kzalloc(size_t size, gfp_t flags)
@@ -63,10 +85,15 @@ void *kzalloc(size_t size, gfp_t flags)
 
 void kfree(const void *p)
 {
-	if (p) {
-		kmalloc_live--;
-		free((void *)p);
-	}
+	struct block *b;
+
+	if (!p)
+		return;
+	b = (struct block *)p - 1;
+	b->prev->next = b->next;
+	b->next->prev = b->prev;
+	kmalloc_live--;
+	free(b);
 }
 
 void kemu_user_mark_bad(const void *p, unsigned long len)

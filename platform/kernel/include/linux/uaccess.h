@@ -26,10 +26,11 @@ KEMU_END_DECLS
 	kemu_put_user(&__pu_val, (ptr), sizeof(*(ptr))); \
 })
 
+/* The value lands in the low bytes of a 64-bit word (both host and target are little-endian). */
 #define get_user(x, ptr) ({ \
-	__typeof__(*(ptr)) __gu_val; \
+	u64 __gu_val = 0; \
 	int __gu_err = kemu_get_user(&__gu_val, (ptr), sizeof(*(ptr))); \
-	(x) = __gu_err ? 0 : __gu_val; \
+	(x) = (__typeof__(x))__gu_val; \
 	__gu_err; \
 })
 

@@ -1,0 +1,62 @@
+// A freshly loaded driver on a fresh emulated kernel, with the device open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "kemu/kemu.h"
+#include "kezbsp.h"
+#include <mach/kez_platform.h>
+
+extern "C" int init_module(void);
+
+namespace kez_test {
+
+inline unsigned long uaddr(const void* p) { return reinterpret_cast<unsigned long>(p); }
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kemu_reset();
+        kez_trace_reset();
+        ASSERT_EQ(init_module(), 0);
+        ASSERT_EQ(kemu_platform_probe_result(), 0);
+        file = kemu_open(KEZ_SCAN_ENGINE_MAJOR, 0);
+        ASSERT_NE(file, nullptr);
+        kemu_printk_clear();
+        kemu_log_clear();
+        kez_trace_reset();
+    }
+    void TearDown() override {
+        if (file) kemu_close(file);
+        kemu_set_block_callback(nullptr, nullptr);
+    }
+    long cmd(unsigned int c, unsigned long arg = 0) { return kemu_ioctl(file, c, arg); }
+    long cmd(unsigned int c, const void* p) { return kemu_ioctl(file, c, uaddr(p)); }
+    // A 32-bit result of a command.
+    u32 out32(unsigned int c) {
+        u32 v = 0xDEADBEEF;
+        EXPECT_EQ(cmd(c, &v), 1);
+        return v;
+    }
+    static unsigned long sf(unsigned long off) { return SCAN_FLOW_CONTROL_PHYS + off; }
+    static unsigned long ip(unsigned long off) { return IMAGE_PIPELINE_PHYS + off; }
+    static unsigned long scu(unsigned long off) { return SCU_REG_PHYS + off; }
+    static unsigned long sh(unsigned long off) { return SHADING_ENGINE_REGISTER_PHYS + off; }
+    static unsigned long intc(unsigned long off) { return KEMU_INTC_PHYS + off; }
+    // Calls the recorded routines made, in order, joined by spaces.
+    static std::string trace() {
+        std::string s;
+        for (u32 i = 0; i < kez_call_trace_count && i < KEZ_CALL_TRACE_LEN; i++) {
+            if (!s.empty()) s += ' ';
+            s += kez_call_trace[i];
+        }
+        return s;
+    }
+    struct file* file = nullptr;
+};
+
+}  // namespace kez_test
