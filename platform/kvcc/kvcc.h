@@ -18,8 +18,10 @@
  * ActionCommand (signature 0x220); the device answers with a 32-byte ScannerStatus, or with a
  * 64-byte BlockImageStatus for operation 0x00. For operation 0x28 the client then reads
  * dwLength payload bytes; for 0x2A it then writes dwLength payload bytes; 0x12 and 0x14 carry no
- * payload. Each consumed block record is acknowledged with a 4-byte integer 1 on the image
- * socket, written by the caller, not by this library.
+ * payload. Every command is answered, and a client must read each answer (and the payload of
+ * a read, which always has the announced length) to keep the stream in step. Each consumed
+ * block record is acknowledged with a 4-byte integer 1 on the image socket, written by the
+ * caller, not by this library. Both sockets accept every command.
  *
  * Commands of this library beyond the shared ones (0x12/2 status, 0x2A/12 gamma tables,
  * 0x2A/75 GammaStr, 0x14/6 stop, 0x00/4 block status, 0x00/7 cancel). The writes marked

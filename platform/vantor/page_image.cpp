@@ -104,6 +104,17 @@ Rgb page_pixel(const PageSpec& s, const TextLine& l1, const TextLine& l2, uint32
     return {255, 255, 255};
 }
 
+// Rows fall into a few kinds (frame, plain, one glyph row of a text line, bars) that repeat
+// over many lines; a row is computed once per run of its kind.
+int row_kind(const PageSpec& s, const TextLine& l1, const TextLine& l2, uint32_t y) {
+    const uint32_t frame = std::max<uint32_t>(1, std::min(s.width, s.height) / 100);
+    if (y >= s.height * 9 / 10) return 1;
+    if (y < frame) return 2;
+    if (y >= l1.y0 && y < l1.y0 + 7 * l1.cell) return 10 + int((y - l1.y0) / l1.cell);
+    if (y >= l2.y0 && y < l2.y0 + 7 * l2.cell) return 20 + int((y - l2.y0) / l2.cell);
+    return 0;
+}
+
 uint8_t grey_of(Rgb c) { return uint8_t((299u * c.r + 587u * c.g + 114u * c.b) / 1000u); }
 
 // libjpeg's fatal errors: with the sizes checked beforehand only an allocation failure is left,
@@ -140,9 +151,11 @@ bool page_render_jpeg(const PageSpec& s, std::vector<uint8_t>* out) {
     jpeg_start_compress(&cinfo, TRUE);
 
     std::vector<uint8_t> line(std::size_t(s.width) * (s.colour ? 3 : 1));
+    int kind = -1;
     while (cinfo.next_scanline < cinfo.image_height) {
         const uint32_t y = cinfo.next_scanline;
-        for (uint32_t x = 0; x < s.width; ++x) {
+        const int k = row_kind(s, l1, l2, y);
+        for (uint32_t x = 0; k != kind && x < s.width; ++x) {
             const Rgb c = page_pixel(s, l1, l2, x, y);
             if (s.colour) {
                 line[3 * x] = c.r;
@@ -152,6 +165,7 @@ bool page_render_jpeg(const PageSpec& s, std::vector<uint8_t>* out) {
                 line[x] = grey_of(c);
             }
         }
+        kind = k;
         JSAMPROW row = line.data();
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
