@@ -256,7 +256,10 @@ TEST_F(SimTest, StopFromTheCommandSocketAnswersAWaitingBlockRequest) {
         BlockImageStatus b{};
         return kvcc_scan_get_blkinfo(img, &b) == 0 ? b.dwLastErr : 0xFFFFFFFFu;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Stop only once the request has reached the device and waits there.
+    for (int i = 0; i < 300 && sim->log().find("(block status)") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ScannerStatus st{};
     ASSERT_EQ(kvcc_cmd_stopscan(cmd, &st), 0);
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(3)), std::future_status::ready);
