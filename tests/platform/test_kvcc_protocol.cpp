@@ -319,6 +319,44 @@ TEST_F(SimTest, ReserveJobListHoldsFiveEntries) {
     ASSERT_EQ(kvcc_read_H1_RJList(cmd, current, 8, KVCC_RJ_SEL_CURRENT), 0);
     EXPECT_EQ(kez::le32(current), 0u);
     EXPECT_EQ(kvcc_read_H1_RJList(cmd, current, 8, 42), int(KVCE_PARAM_ERR));
+
+    // A reserve-job start makes the first listed job the current one until the scan ends.
+    const ScanParam p = make_param(KEZ_ADF_SIMPLEX, 200, 300, false);
+    ASSERT_EQ(kvcc_write_scan_param(cmd, &p), 0);
+    ScannerStatus st{};
+    ASSERT_EQ(kvcc_cmd_startscan(cmd, &st, KVCC_START_RESERVE), 0);
+    ASSERT_EQ(kvcc_read_H1_RJList(cmd, current, 8, KVCC_RJ_SEL_CURRENT), 0);
+    EXPECT_EQ(kez::le32(current), 1u);
+    EXPECT_EQ(kez::le32(current + 4), 1u);
+    ASSERT_EQ(kvcc_cmd_stopscan(cmd, &st), 0);
+    ASSERT_EQ(kvcc_read_H1_RJList(cmd, current, 8, KVCC_RJ_SEL_CURRENT), 0);
+    EXPECT_EQ(kez::le32(current), 0u);
+}
+
+// ------------------------------------------------------------------------------------------
+// Scenario settings
+// ------------------------------------------------------------------------------------------
+TEST_F(SimTest, BadScenarioFileKeepsTheSettingsInForce) {
+    start("sheets=0\n");
+    ScannerStatus st{};
+    ASSERT_EQ(kvcc_inqury_status(cmd, &st), 0);
+    EXPECT_EQ(st.wSensorStatus & KEZ_SENSOR_PAPER_PRESENT, 0);
+    sim->set_scenario("sheets=3\nbank=1000\n");  // not a multiple of 4096
+    ASSERT_EQ(kvcc_inqury_status(cmd, &st), 0);
+    EXPECT_EQ(st.wSensorStatus & KEZ_SENSOR_PAPER_PRESENT, 0);
+    EXPECT_NE(sim->log().find("line 2: bad value for bank"), std::string::npos) << sim->log();
+    sim->set_scenario("sheets=3\n");
+    ASSERT_EQ(kvcc_inqury_status(cmd, &st), 0);
+    EXPECT_NE(st.wSensorStatus & KEZ_SENSOR_PAPER_PRESENT, 0);
+}
+
+TEST(SimOptions, UnknownOptionStopsTheProgram) {
+    vantor::SimProcess::Options o;
+    o.args = {"--sheets=2", "--no_such_key=1"};
+    o.start_timeout_ms = 3000;
+    vantor::SimProcess sim(o);
+    EXPECT_FALSE(sim.ok());
+    EXPECT_NE(sim.log().find("unknown scenario key 'no_such_key'"), std::string::npos) << sim.log();
 }
 
 }  // namespace
