@@ -97,6 +97,33 @@ int eSCL_FWGetScanJobInfo(int *jobid, int *busy);
 int eSCL_GetScanImageInfo(const EsclImageInfo *info);
 int eSCL_GetScanStatus_ForReserve(void);
 
+/* ---- eSCL settings ------------------------------------------------------------------------- */
+
+/* The exclusion of the multipick check: mode (2 when an exclusion length was asked for), 0, the
+ * length to ignore in lines of the scan resolution, 0. */
+typedef struct MultipickExclusionBlock {
+    unsigned int dwMode;
+    unsigned int dwReserved1;
+    unsigned int dwIgnoreAreaExtent;
+    unsigned int dwReserved3;
+} MultipickExclusionBlock;
+
+/* Client sources of a settings parse. */
+#define ESCL_SOURCE_USB 0
+#define ESCL_SOURCE_NETWORK 1
+
+/* Checks a posted ScanSettings against the capabilities: 0 accepted (param, gamma and block
+ * filled), -1 refused, 200 a stored job was filed. */
+int eSCL_ParseScanParam(const char *body, int length, ScanParam *param, GammaStr *gamma,
+                        MultipickExclusionBlock *block, int newest_job_id, int source);
+/* The eSCL defaults of the scan parameters. */
+void do_fill_scanparam(ScanParam *param);
+/* Answers ScanBufferInfo: the corrected settings and the resulting image size. */
+int eSCL_PutScanBuffInfo(const char *body, int length, char **out, int *out_length);
+int escl_get_scanbufferinfo(const char *body, int length, char **out, int *out_length);
+/* Records the image file type of colour mode index (0 the first mode: raw; else JPEG). */
+int set_image_file_typebyeSCL(int index);
+
 #ifdef __cplusplus
 }
 #endif

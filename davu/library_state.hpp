@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "davuparser.h"
 
@@ -32,5 +33,21 @@ extern std::atomic<long> AgeTime;
 extern std::atomic<int> cancelflag;
 // AutoExposure was asked for by the last accepted settings.
 extern std::atomic<int> AUTO_THRESHOLD_flg;
+
+// Settings parse results that the scan start uses. A parse holds escl_parse_mutex from start to
+// end; a caller that then sends the tables or the matrix holds it while it reads them.
+extern std::mutex escl_parse_mutex;
+extern int escl_scan_pdf;                   // PDF was asked for
+extern int scan_withRJ;                     // the request had a stored-job part
+extern int SinglePageMode;                  // page count from NumberOfPages, 0 = no limit
+extern std::uint32_t Multipick_dwIgnoreAreaExtent;
+extern int IQ_Test;                         // the image-quality test file was read
+extern std::int16_t dbColorMatrixParam[9];  // its colour matrix, column by column
+extern int GammaTableSettingValue;          // non-zero: the gamma tables below must be sent
+extern std::uint16_t pGammaPellam_R[255];
+extern std::uint16_t pGammaPellam_G[255];
+extern std::uint16_t pGammaPellam_B[255];
+// Image file type of the accepted colour mode: 3 raw (the first colour mode), 0 JPEG.
+extern std::atomic<int> image_file_type;
 
 }  // namespace kez::davu

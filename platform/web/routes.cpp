@@ -13,6 +13,7 @@ namespace {
 
 using GetDocumentFn = int (*)(char **, int *);
 using GetLinkDocumentFn = int (*)(char **, int *, int);
+using PostDocumentFn = int (*)(const char *, int, char **, int *);
 constexpr int link_http = 0;
 using ReadFileFn = int (*)(const char *, char **, int *);
 
@@ -45,6 +46,8 @@ const Route routes[] = {
     {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_document},
     {"GET", "/eSCL/ScannerCapabilities", "eSCL_GetScanCapa", get_document_http},
     {"GET", "/eSCL/eSclManifest.xml", "eSCL_GetManifest", get_document},
+    {"PUT", "/eSCL/ScanBufferInfo", "escl_get_scanbufferinfo", post_document},
+    {"POST", "/eSCL/ScanBufferInfo", "escl_get_scanbufferinfo", post_document},
     {"GET", "/DevMgmt/", "common_read_file_data", get_static_document},
     {"GET", "/EventMgmt/", "common_read_file_data", get_static_document},
     {"GET", "/IoMgmt/", "common_read_file_data", get_static_document},
@@ -78,6 +81,16 @@ Response get_document_http(const HandlerLibrary &library, const Route &route, co
 {
     return call_document<GetLinkDocumentFn>(library, route,
                                             [](GetLinkDocumentFn fn, char **d, int *l) { return fn(d, l, link_http); });
+}
+
+Response post_document(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    Response r = call_document<PostDocumentFn>(library, route, [&](PostDocumentFn fn, char **d, int *l) {
+        return fn(request.body.c_str(), (int)request.body.size(), d, l);
+    });
+    if (r.status == 500)
+        r = Response{409, "text/plain", "settings refused\n", ""};
+    return r;
 }
 
 Response get_static_document(const HandlerLibrary &library, const Route &route, const Request &request)

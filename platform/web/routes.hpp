@@ -40,6 +40,9 @@ Response get_document(const HandlerLibrary &library, const Route &route, const R
 // int export(char **document, int *length, int link): the same, for a request that arrived over
 // plain HTTP (link 0).
 Response get_document_http(const HandlerLibrary &library, const Route &route, const Request &request);
+// int export(const char *body, int length, char **document, int *document_length): 200 with the
+// document the body gave, 409 when the export refuses the body.
+Response post_document(const HandlerLibrary &library, const Route &route, const Request &request);
 // A static document that start-up copied under /tmp/xml_tickets/<Service>/: the path's last
 // segment names the file; served through the library's document copy.
 Response get_static_document(const HandlerLibrary &library, const Route &route, const Request &request);

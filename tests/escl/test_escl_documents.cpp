@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "binding_fixture.hpp"
+#include "escl_fixture.hpp"
 #include "escl_codes.hpp"
 #include "library_state.hpp"
 
@@ -21,45 +22,12 @@ using kez::test::Reader;
 using namespace kez::davu;
 using namespace kez::escl;
 
-std::string root;
+using kez::test::exists;
+using kez::test::put;
+using kez::test::slurp;
+const std::string &root = kez::test::escl_root();
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void put(const std::string &path, const std::string &content)
-{
-    std::ofstream(root + path, std::ios::binary) << content;
-}
-
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat((root + path).c_str(), &st) == 0;
-}
-
-// One temporary root for the whole binary: the library reads the NVRAM identity once.
-class RootEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char t[] = "/tmp/kez_escl_docs_XXXXXX";
-        root = mkdtemp(t);
-        setenv("KEZ_ROOT", root.c_str(), 1);
-        std::system(("mkdir -p '" + root + "/tmp/xml_tickets/eSCL' '" + root + "/web/eSCL' '" + root + "/datafs'").c_str());
-        std::string image(288, '\0');
-        image.replace(25, 10, "SN12345678");
-        image.replace(241, 36, "0a1b2c3d-0000-4000-8000-00000000abcd");
-        put("/datafs/nvram.bin", image);
-    }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
-};
-
-const auto *env = ::testing::AddGlobalTestEnvironment(new RootEnvironment);
+const auto *env = ::testing::AddGlobalTestEnvironment(new kez::test::EsclRoot);
 
 const std::string status_file = "/tmp/xml_tickets/eSCL/ScannerStatus.xml";
 

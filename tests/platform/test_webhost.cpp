@@ -112,6 +112,14 @@ TEST(WebHost, AStandardEsclClientReadsTheCapabilities)
     host.put_file("/sane/dll.conf", "airscan\n");
     host.put_file("/sane/airscan.conf", "[devices]\n\"Kez\" = " + host.url("/eSCL") +
                                             ", eSCL\n[options]\ndiscovery = disable\n");
+    std::string body = "<scan:ScanSettings xmlns:scan=\"http://" KEZ_NS_HOST2 "/imaging/escl/2011/05/03\" "
+                       "xmlns:pwg=\"http://www.pwg.org/schemas/2010/12/sm\"><pwg:InputSource>Feeder</pwg:InputSource>"
+                       "<scan:ColorMode>Grayscale8</scan:ColorMode></scan:ScanSettings>";
+    host.put_file("/body.xml", body);
+    std::string info = kez::test::run("curl -s -X PUT --data-binary @'" + host.root + "/body.xml' '" +
+                                      host.url("/eSCL/ScanBufferInfo") + "'");
+    EXPECT_NE(info.find("<scan:BytesPerLine>2550</scan:BytesPerLine>"), std::string::npos) << info;
+
     std::string help = kez::test::run("SANE_CONFIG_DIR='" + conf +
                                       "' timeout 60 scanimage -d 'airscan:e0:Kez' --help 2>&1");
     EXPECT_NE(help.find("--source ADF|ADF Duplex"), std::string::npos) << help;

@@ -1,0 +1,1083 @@
+// Scan settings parsing and validation: a posted ScanSettings, checked against the scanner's
+// capabilities, becomes the ScanParam record, the tone settings and gamma tables and the
+// multipick exclusion block; ScanBufferInfo answers with corrected settings and the image size.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/paths.hpp"
+#include "common/records.hpp"
+#include "davu/nvram/nvram_image.hpp"
+#include "davuparser.h"
+#include "escl/tonemap/tonemap.hpp"
+#include "escl_codes.hpp"
+#include "escl_documents.hpp"
+#include "library_state.hpp"
+#include "reserve_jobs.hpp"
+
+namespace kez::davu {
+
+std::mutex escl_parse_mutex;
+int escl_scan_pdf = 0;
+int scan_withRJ = 0;
+int SinglePageMode = 0;
+std::uint32_t Multipick_dwIgnoreAreaExtent = 0;
+int IQ_Test = 0;
+std::int16_t dbColorMatrixParam[9] = {};
+int GammaTableSettingValue = 0;
+std::uint16_t pGammaPellam_R[255] = {};
+std::uint16_t pGammaPellam_G[255] = {};
+std::uint16_t pGammaPellam_B[255] = {};
+std::atomic<int> image_file_type{0};
+
+}  // namespace kez::davu
+
+namespace {
+
+using namespace kez::davu;
+using namespace kez::escl;
+
+// ---- fixed name tables ---------------------------------------------------------------------------
+
+const char *const color_modes[] = {"BlackAndWhite1", "Grayscale8", "RGB24", "Grayscale4", "Grayscale16",
+                                   "RGB48", "RGB32", "RGB64", "CMYK32", "scan:AutoColorDetection"};
+
+const char *const ccd_channels[] = {"NTSC", "GrayCcd", "GrayCcdEmulated", "Red", "Green", "Blue"};
+
+int table_index(const char *const *table, size_t n, const char *text)
+{
+    for (size_t i = 0; text && i < n; ++i)
+        if (!std::strcmp(table[i], text))
+            return (int)i;
+    return -1;
+}
+
+template <size_t N>
+int table_index(const char *const (&table)[N], const char *text)
+{
+    return table_index(table, N, text);
+}
+
+bool in_list(char *const *items, int n, const char *text)
+{
+    for (int i = 0; text && items && i < n; ++i)
+        if (items[i] && !std::strcmp(items[i], text))
+            return true;
+    return false;
+}
+
+// A text-kind number (resolutions, sizes); 0 when absent or not a number.
+long number(const char *text)
+{
+    if (!text)
+        return 0;
+    return std::strtol(text, nullptr, 10);
+}
+
+// ---- capabilities of the selected source ------------------------------------------------------
+
+scan__InputSourceCapsType *source_caps(const scan__ScannerCapabilitiesType &caps, uint32_t adf)
+{
+    if (adf == KEZ_ADF_FLATBED)
+        return caps.scan__Platen ? caps.scan__Platen->scan__PlatenInputCaps : nullptr;
+    if (!caps.scan__Adf)
+        return nullptr;
+    return adf == KEZ_ADF_DUPLEX ? caps.scan__Adf->scan__AdfDuplexInputCaps : caps.scan__Adf->scan__AdfSimplexInputCaps;
+}
+
+const __scan__SettingProfileType_sequence *first_profile(const scan__InputSourceCapsType *src)
+{
+    if (!src || !src->scan__SettingProfiles || src->scan__SettingProfiles->__sizeSettingProfile < 1)
+        return nullptr;
+    const scan__SettingProfileType &p = src->scan__SettingProfiles->scan__SettingProfile[0];
+    return p.__size_SettingProfileType_sequence > 0 ? &p.__SettingProfileType_sequence[0] : nullptr;
+}
+
+bool adf_option(const scan__ScannerCapabilitiesType &caps, const char *option)
+{
+    const scan__AdfOptionsType *o = caps.scan__Adf ? caps.scan__Adf->scan__AdfOptions : nullptr;
+    return o && in_list(o->scan__AdfOption, o->__sizeAdfOption, option);
+}
+
+bool is_true(const int *b)
+{
+    return b && *b;
+}
+
+bool in_range(const scan__RangeAndStepOfIntType *r, long value)
+{
+    return r && value >= r->scan__Min && value <= r->scan__Max;
+}
+
+// Sensitivity step 0..4 of value for a range whose Max is five levels; -1 leaves the default.
+int sensitivity_step(int max, long value)
+{
+    int level = max / 5;
+    if (value == 0)
+        return 0;
+    for (int k = 0; k < 5; ++k)
+        if (value > (long)k * level && value <= (long)(k + 1) * level)
+            return k;
+    return -1;
+}
+
+// ---- the checks ----------------------------------------------------------------------------------
+
+// The element that a check refused.
+enum class Refusal {
+    None, Platen, Duplex, Intent, Resolution, Overscan, ScanRegions, DocumentFormatExt, ContentType, ColorMode,
+    CcdChannel, MultipickDetection, MultipickDetectionAction, NumberOfPages, AutoCrop, CarrierSheet, AutoExposure,
+    BlankPageDetection, BlankPageSensitivity, BlankPageDetectionAndRemoval, AutoColorDetectionMode,
+    CompressionFactor, Threshold, ColorSensitivity,
+};
+
+// Values a check run produces beside the record.
+struct RunValues {
+    int single_page_mode = 0;
+    std::uint32_t ignore_extent = 0;
+    int pdf = 0;
+    int auto_threshold = 0;
+    int color_index = -1;
+    bool exclusion = false;
+};
+
+constexpr uint32_t page_analysis_test_bits = ImagePipelineTest_NEW_FAKE_EDGE_EN | ImagePipelineTest_NEW_FIX_STREAKLINE_EN |
+                                             ImagePipelineTest_DETECT_STREAKLINE_EP_EN;
+constexpr uint32_t page_analysis_bits = ImagePipeline_AUTO_CROPPING | ImagePipeline_AUTO_DESKEW;
+
+void set_bits(uint32_t &word, uint32_t bits, bool on)
+{
+    word = on ? (word | bits) : (word & ~bits);
+}
+
+// Memory size in MB from /tmp/ftdram.txt (0 when unknown).
+long dram_size()
+{
+    std::string text;
+    return kez::read_FW_dram_size(text) == 0 ? std::strtol(text.c_str(), nullptr, 10) : 0;
+}
+
+// Runs the element checks in their order; the first refusal ends the run. With correcting set
+// (ScanBufferInfo) the input source, duplex and page count are applied without refusing.
+Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilitiesType &caps, ScanParam &p,
+                   RunValues &v, bool correcting)
+{
+    const char *const here = "eSCL_ParseScanParam";
+    // 1. InputSource
+    if (s.pwg__InputSource && s.pwg__InputSource->__item) {
+        const char *src = s.pwg__InputSource->__item;
+        if (!std::strcmp(src, "Platen")) {
+            if (!caps.scan__Platen && !correcting) {
+                std::printf("~~~~~~~~~~~~~~~~~~~~~~~~~Plant\n");
+                return Refusal::Platen;
+            }
+            p.dwADF = KEZ_ADF_FLATBED;
+        } else if (!std::strcmp(src, "Feeder")) {
+            p.dwADF = KEZ_ADF_SIMPLEX;
+            p.byMPSMode = 1;
+            p.dwImageProcess |= ImagePipeline_MULTI_PAGE_SHADING_MODE;
+        } else {
+            std::printf("%s:%d:#Error: not support input source:%s \n", here, __LINE__, src);
+        }
+    }
+    // 2. Duplex
+    if (s.scan__Duplex) {
+        if (!adf_option(caps, "Duplex") && !correcting) {
+            std::printf("%s:%d:Duplex Not Support !\n", here, __LINE__);
+            return Refusal::Duplex;
+        }
+        if (*s.scan__Duplex)
+            p.dwADF = KEZ_ADF_DUPLEX;
+    }
+    const scan__InputSourceCapsType *src = source_caps(caps, p.dwADF);
+    const __scan__SettingProfileType_sequence *profile = first_profile(src);
+    // 3. Intent
+    if (s.scan__Intent) {
+        const scan__SupportedIntentsType *intents = src ? src->scan__SupportedIntents : nullptr;
+        bool supported = false;
+        for (int i = 0; intents && i < intents->__sizeIntent; ++i)
+            supported = supported || intents->scan__Intent[i] == *s.scan__Intent;
+        if (!supported) {
+            std::printf("%s:%d:IntentType error, can't support %d intent!\n", here, __LINE__, *s.scan__Intent);
+            return Refusal::Intent;
+        }
+        p.wXresolution = p.wYresolution = *s.scan__Intent == INTENT_PREVIEW ? 75 : 300;
+    }
+    // 4. XResolution, YResolution
+    if (s.scan__XResolution || s.scan__YResolution) {
+        if (s.scan__XResolution)
+            p.wXresolution = (uint16_t)number(s.scan__XResolution);
+        if (s.scan__YResolution)
+            p.wYresolution = (uint16_t)number(s.scan__YResolution);
+        bool found = false;
+        const scan__SupportedResolutionsType *res = profile ? profile->scan__SupportedResolutions : nullptr;
+        if (res && res->__union_SupportedResolutionsType == 2 && res->union_SupportedResolutionsType.scan__DiscreteResolutions) {
+            const auto *d = res->union_SupportedResolutionsType.scan__DiscreteResolutions;
+            for (int i = 0; i < d->__sizeDiscreteResolution && !found; ++i)
+                found = number(d->scan__DiscreteResolution[i].scan__XResolution) == p.wXresolution &&
+                        number(d->scan__DiscreteResolution[i].scan__YResolution) == p.wYresolution;
+        }
+        if (!found) {
+            std::printf("%s:%d:Resolution error,XResolution=%d,YResolution =%d not support !\n", here, __LINE__,
+                        p.wXresolution, p.wYresolution);
+            return Refusal::Resolution;
+        }
+    }
+    // 5. Overscan
+    if (s.scan__Overscan) {
+        if (!*s.scan__Overscan) {
+            p.byMiscOptions &= (uint8_t)~KEZ_MISC_OVERSCAN;
+            return Refusal::Overscan;
+        }
+        p.byMiscOptions |= KEZ_MISC_OVERSCAN;
+        p.byOverScanLines = caps.scan__OverscanLengthSupport ? (uint8_t)(caps.scan__OverscanLengthSupport->scan__Max & 0xFF) : 0;
+    }
+    // 6. ScanRegions (the first region, in 1/300 inch)
+    if (s.pwg__ScanRegions && s.pwg__ScanRegions->__sizeScanRegion > 0 && s.pwg__ScanRegions->pwg__ScanRegion) {
+        const pwg__ContentRegionType &r = s.pwg__ScanRegions->pwg__ScanRegion[0];
+        long min_w = src ? number(src->scan__MinWidth) : 0, max_w = src ? number(src->scan__MaxWidth) : 0;
+        long min_h = src ? number(src->scan__MinHeight) : 0, max_h = src ? number(src->scan__MaxHeight) : 0;
+        if (dram_size() >= 257)
+            max_h = 36600;
+        if (p.byMiscOptions & KEZ_MISC_OVERSCAN)
+            max_h += 2L * p.byOverScanLines;
+        long x = r.pwg__XOffset ? *r.pwg__XOffset : 0, y = r.pwg__YOffset ? *r.pwg__YOffset : 0;
+        long w = r.pwg__Width, h = r.pwg__Height;
+        if (x < 0 || y < 0 || w < 0 || h < 0) {
+            std::printf("%s:%d:ScanRegion error, negative offset or size !\n", here, __LINE__);
+            return Refusal::ScanRegions;
+        }
+        if (x + w > max_w) {
+            std::printf("%s:%d:ScanRegion error,XOffset=%ld+ Width=%ld > MaxWidth =%ld !\n", here, __LINE__, x, w, max_w);
+            return Refusal::ScanRegions;
+        }
+        if (y + h > max_h) {
+            std::printf("%s:%d:ScanRegion error,YOffset=%ld+ Height=%ld > MaxHeight =%ld !\n", here, __LINE__, y, h, max_h);
+            return Refusal::ScanRegions;
+        }
+        if (x + w < min_w) {
+            std::printf("%s:%d:ScanRegion error,XOffset=%ld+ Width=%ld < MinWidth =%ld !\n", here, __LINE__, x, w, min_w);
+            return Refusal::ScanRegions;
+        }
+        if (y + h < min_h) {
+            std::printf("%s:%d:ScanRegion error,YOffset=%ld+ Height=%ld < MinHeight =%ld !\n", here, __LINE__, y, h, min_h);
+            return Refusal::ScanRegions;
+        }
+        if (r.pwg__XOffset)
+            p.ScanWindow.xPos = (uint32_t)x;
+        if (r.pwg__YOffset)
+            p.ScanWindow.yPos = (uint32_t)y;
+        p.ScanWindow.xExtent = (uint32_t)w;
+        p.ScanWindow.yExtent = (uint32_t)h;
+        p.dwPaperWidth = p.dwWidthPixels = (uint32_t)w;
+        p.dwPaperHeight = p.dwRealLineNum = (uint32_t)h;
+    }
+    // 7. DocumentFormatExt
+    if (s.scan__DocumentFormatExt) {
+        const scan__FormatsType *f = profile ? profile->scan__DocumentFormats : nullptr;
+        if (!f || !in_list(f->scan__DocumentFormatExt, f->__sizeDocumentFormatExt, s.scan__DocumentFormatExt)) {
+            std::printf("%s:%d:DocumentFormatExt error,%s not support !\n", here, __LINE__, s.scan__DocumentFormatExt);
+            return Refusal::DocumentFormatExt;
+        }
+        set_bits(p.dwPipelineTestBits, ImagePipelineTest_CONTINUOUS_PERFORATED,
+                 !std::strcmp(s.scan__DocumentFormatExt, "application/vnd.zq.continuous-perforated-sheet+jpeg"));
+        if (!std::strcmp(s.scan__DocumentFormatExt, "application/pdf")) {
+            std::printf("Detect PDF mode!!!\n");
+            v.pdf = 1;
+        }
+    }
+    // 8. ContentType
+    if (s.pwg__ContentType && s.pwg__ContentType->__item) {
+        const scan__ContentTypesType *c = profile ? profile->scan__ContentTypes : nullptr;
+        bool found = false;
+        for (int i = 0; c && i < c->__sizeContentType && !found; ++i)
+            found = c->pwg__ContentType[i].__item && !std::strcmp(c->pwg__ContentType[i].__item, s.pwg__ContentType->__item);
+        if (!found) {
+            std::printf("%s:%d:ContentType error,%s not support !\n", here, __LINE__, s.pwg__ContentType->__item);
+            return Refusal::ContentType;
+        }
+    }
+    // 9. ColorMode
+    if (s.scan__ColorMode) {
+        const scan__ColorModesType *m = profile ? profile->scan__ColorModes : nullptr;
+        if (!m || !in_list(m->scan__ColorMode, m->__sizeColorMode, s.scan__ColorMode)) {
+            std::printf("%s:%d:ColorMode error,%s not support !\n", here, __LINE__, s.scan__ColorMode);
+            return Refusal::ColorMode;
+        }
+        int index = table_index(color_modes, s.scan__ColorMode);
+        v.color_index = index;
+        switch (index) {
+        case 0:  // BlackAndWhite1
+            p.dwPipelineTestBits |= ImagePipelineTest_REMOVE_DUMMY_IMG_EN;
+            p.byChannelDropOut = 6;
+            p.byInDataType = 3, p.byOutDataType = 1, p.byInPixelBits = 8, p.byOutPixelBits = 1;
+            p.wImageOutputMode = KEZ_JOB_BW;
+            break;
+        case 1:  // Grayscale8
+            p.byChannelDropOut = 6;
+            p.byInDataType = 3, p.byOutDataType = 2, p.byInPixelBits = 24, p.byOutPixelBits = 8;
+            p.wImageOutputMode = KEZ_JOB_GRAY;
+            break;
+        case 2:  // RGB24
+        case 9:  // scan:AutoColorDetection
+            p.byInDataType = 3, p.byOutDataType = 3, p.byInPixelBits = 24, p.byOutPixelBits = 24;
+            p.wImageOutputMode = KEZ_JOB_COLOR;
+            break;
+        case -1:
+            std::printf("%s:%d:#Error: not support color mode:%s \n", here, __LINE__, s.scan__ColorMode);
+            break;
+        default:
+            break;
+        }
+    }
+    // 10. BlackBackground
+    if (s.scan__BlackBackground) {
+        if (*s.scan__BlackBackground)
+            p.byMiscOptions |= KEZ_MISC_BLACK_BACKGROUND;
+        else
+            p.byMiscOptions &= (uint8_t)~KEZ_MISC_BLACK_BACKGROUND;
+    }
+    // 11. CcdChannel
+    if (s.scan__CcdChannel && s.scan__CcdChannel->__item) {
+        const _scan__CcdChannels *c = profile ? profile->scan__CcdChannels : nullptr;
+        bool found = false;
+        for (int i = 0; c && i < c->__sizeCcdChannel && !found; ++i)
+            found = c->scan__CcdChannel[i].__item && !std::strcmp(c->scan__CcdChannel[i].__item, s.scan__CcdChannel->__item);
+        if (!found) {
+            std::printf("%s:%d:CcdChannels error,%s not support !\n", here, __LINE__, s.scan__CcdChannel->__item);
+            return Refusal::CcdChannel;
+        }
+        static const int dropout[] = {6, -1, 6, 1, 2, 3};
+        int index = table_index(ccd_channels, s.scan__CcdChannel->__item);
+        if (index >= 0 && dropout[index] >= 0)
+            p.byChannelDropOut = (uint8_t)dropout[index];
+    }
+    // 12. MultipickDetection
+    if (s.scan__MultipickDetection) {
+        if (!adf_option(caps, "MultipickDetection")) {
+            std::printf("%s:%d:MultipickDetection Not Support !\n", here, __LINE__);
+            return Refusal::MultipickDetection;
+        }
+        if (*s.scan__MultipickDetection)
+            p.byMiscOptions |= KEZ_MISC_MULTIFEED_REPORT;
+        else
+            p.byMiscOptions &= (uint8_t)~KEZ_MISC_MULTIFEED_REPORT;
+    }
+    // 13. MultipickDetectionAction
+    if (s.scan__MultipickDetectionAction) {
+        if (*s.scan__MultipickDetectionAction == MULTIPICK_CONTINUE_JOB) {
+            p.dwPipelineTestBits |= ImagePipelineTest_MULTIPICK_CONTINUE;
+            p.dwPipelineTestBits &= ~ImagePipelineTest_MULTIPICK_STOP;
+        } else if (*s.scan__MultipickDetectionAction == MULTIPICK_STOP_JOB) {
+            p.dwPipelineTestBits |= ImagePipelineTest_MULTIPICK_STOP;
+            p.dwPipelineTestBits &= ~ImagePipelineTest_MULTIPICK_CONTINUE;
+        } else {
+            std::printf("TBD for unknown action ==%d\n", *s.scan__MultipickDetectionAction);
+            return Refusal::MultipickDetectionAction;
+        }
+    }
+    // 14. MultipickExclusionLength
+    if (s.scan__MultipickExclusionLength) {
+        long length = number(s.scan__MultipickExclusionLength);
+        v.ignore_extent = length > 0 ? (std::uint32_t)(length / 4) : 0;
+        v.exclusion = true;
+    }
+    // 15. NumberOfPages
+    if (s.scan__NumberOfPages) {
+        long pages = number(s.scan__NumberOfPages);
+        long capacity = caps.scan__Adf ? number(caps.scan__Adf->scan__FeederCapacity) : 0;
+        if (capacity != 0 && capacity < pages && !correcting) {
+            std::printf("%s:%d:NumberOfPages %s > FeederCapacity %s  !\n", here, __LINE__, s.scan__NumberOfPages,
+                        caps.scan__Adf->scan__FeederCapacity);
+            return Refusal::NumberOfPages;
+        }
+        v.single_page_mode = pages > 0 && pages <= INT_MAX ? (int)pages : 0;
+    } else {
+        v.single_page_mode = 0;
+    }
+    // 16. AutoCrop
+    if (s.scan__AutoCrop) {
+        if (!is_true(caps.scan__AutoCrop)) {
+            std::printf("%s:%d:AutoCrop Not Support !\n", here, __LINE__);
+            return Refusal::AutoCrop;
+        }
+        set_bits(p.dwPipelineTestBits, page_analysis_test_bits, *s.scan__AutoCrop);
+        set_bits(p.dwImageProcess, page_analysis_bits, *s.scan__AutoCrop);
+    }
+    // 17. CarrierSheet
+    if (s.scan__CarrierSheet) {
+        if (!is_true(caps.scan__CarrierSheetSupport)) {
+            std::printf("%s:%d:CarrierSheet Not Support !\n", here, __LINE__);
+            return Refusal::CarrierSheet;
+        }
+        set_bits(p.dwPipelineTestBits, ImagePipelineTest_CARRIER_SHEET_SCAN, *s.scan__CarrierSheet);
+    }
+    // 18. to 22.: the page-analysis elements first switch the page analysis on.
+    auto page_analysis = [&] {
+        p.dwImageProcess |= page_analysis_bits;
+        p.dwPipelineTestBits |= page_analysis_test_bits;
+    };
+    if (s.scan__AutoExposure) {
+        page_analysis();
+        if (!is_true(caps.scan__AutoExposure)) {
+            std::printf("%s:%d:AutoExposure Not Support !\n", here, __LINE__);
+            return Refusal::AutoExposure;
+        }
+        set_bits(p.dwImageProcess, ImagePipeline_AUTO_THRESHOLD, *s.scan__AutoExposure);
+        v.auto_threshold = *s.scan__AutoExposure ? 1 : 0;
+    }
+    if (s.scan__BlankPageDetection) {
+        page_analysis();
+        if (!is_true(caps.scan__BlankPageDetection)) {
+            std::printf("%s:%d:%s Not Support !\n", "parse_BlankPageDetection", __LINE__, "BlankPageDetection");
+            return Refusal::BlankPageDetection;
+        }
+        set_bits(p.dwImageProcess, ImagePipeline_AUTO_BLANK_PAGE, *s.scan__BlankPageDetection);
+    }
+    if (s.scan__BlankPageSensitivity) {
+        page_analysis();
+        const scan__RangeAndStepOfIntType *r = caps.scan__BlankPageSensitivitySupport;
+        if (!in_range(r, *s.scan__BlankPageSensitivity)) {
+            std::printf("%s:%d:BlankPageSensitivityValue error,%d is not in range !\n", here, __LINE__,
+                        *s.scan__BlankPageSensitivity);
+            return Refusal::BlankPageSensitivity;
+        }
+        int step = sensitivity_step(r->scan__Max, *s.scan__BlankPageSensitivity);
+        if (step >= 0)
+            p.byBlankPageSensitivity = (uint8_t)step;
+    }
+    if (s.scan__BlankPageDetectionAndRemoval) {
+        page_analysis();
+        if (!is_true(caps.scan__BlankPageDetectionAndRemoval)) {
+            std::printf("%s:%d:BlankPageDetectionAndRemoval Not Support !\n", here, __LINE__);
+            return Refusal::BlankPageDetectionAndRemoval;
+        }
+        set_bits(p.dwImageProcess, ImagePipeline_AUTO_BLANK_PAGE, *s.scan__BlankPageDetectionAndRemoval);
+    }
+    if (s.scan__AutoColorDetectionMode_) {
+        page_analysis();
+        switch (*s.scan__AutoColorDetectionMode_) {
+        case ACD_DETECT_ONLY:
+        case ACD_NONCOLOR_AS_GRAY8:
+            p.dwImageProcess |= ImagePipeline_CR_EN | ImagePipeline_AUTO_COLOR_DETECTION;
+            p.byAutoColorDetectionMode = *s.scan__AutoColorDetectionMode_ == ACD_DETECT_ONLY ? 0 : 16;
+            break;
+        case ACD_NONCOLOR_AS_BW1:
+            std::printf("!!!!!!!Not support scan__AutoColorDetectionMode__TreatNonColorAsBlackAndWhite1!!!!! \n");
+            return Refusal::AutoColorDetectionMode;
+        default:
+            break;
+        }
+    }
+    // 23. CompressionFactor
+    if (!s.scan__CompressionFactor) {
+        std::printf("Can't find compressionfactor, use default %d\n", 5);
+        p.byCompression = 5;
+    } else {
+        int value = *s.scan__CompressionFactor & 0xFF;
+        if (!in_range(caps.scan__CompressionFactorSupport, value)) {
+            std::printf("%s:%d:CompressionFactor error,%d is not in range !\n", "parse_CompressionFactor", __LINE__, value);
+            return Refusal::CompressionFactor;
+        }
+        p.byCompression = (uint8_t)(value + 1);
+    }
+    // 24. Threshold
+    if (s.scan__Threshold) {
+        int value = *s.scan__Threshold & 0xFF;
+        if (!in_range(caps.scan__ThresholdSupport, value)) {
+            std::printf("%s:%d:Threshold error,%d is not in range !\n", "parse_HalftoneThreshod", __LINE__, value);
+            return Refusal::Threshold;
+        }
+        p.byHalftoneThreshold = (uint8_t)value;
+    }
+    // 25. ColorSensitivity
+    if (s.scan__ColorSensitivity) {
+        const scan__RangeAndStepOfIntType *r = caps.scan__ColorSensitivitySupport;
+        if (!in_range(r, *s.scan__ColorSensitivity)) {
+            std::printf("%s:%d:ColorSensitivityValue error,%d is not in range !\n", here, __LINE__,
+                        *s.scan__ColorSensitivity);
+            return Refusal::ColorSensitivity;
+        }
+        int step = sensitivity_step(r->scan__Max, *s.scan__ColorSensitivity);
+        if (step >= 0)
+            p.byColorDetectSensitivity = (uint8_t)step;
+    }
+    return Refusal::None;
+}
+
+// ---- resolution scaling and the long-page limits --------------------------------------------------
+
+// Scales the 300-dpi window (and the ignore area and overscan lines) to the scan resolution;
+// 0, or -1 when the page is too long for the resolution.
+int check_long_page_limits(ScanParam &p, std::uint32_t &ignore_extent, int single_page_mode)
+{
+    if (ignore_extent)
+        ignore_extent *= 300;
+    p.dwPageLimit = (uint32_t)single_page_mode;
+    if (p.byMiscOptions & KEZ_MISC_OVERSCAN) {
+        std::printf("~~~~ Overscan detect~~~~~~\n");
+        p.ScanWindow.xPos = p.ScanWindow.yPos = 0;
+        p.ScanWindow.xExtent = 2550;
+        p.dwPipelineTestBits &= ~page_analysis_test_bits;
+        p.dwImageProcess &= ~page_analysis_bits;
+    }
+    struct Scale {
+        int dpi, mul, div;
+        uint32_t max_y;
+        const char *message;
+    };
+    static const Scale scales[] = {
+        {75, 1, 4, 0, nullptr},
+        {100, 1, 3, 0, nullptr},
+        {150, 1, 2, 0, nullptr},
+        {200, 2, 3, 0, nullptr},
+        {240, 4, 5, 0, nullptr},
+        {400, 4, 3, 10200, "~~~~ extra Long page not support 400DPI~~~~~~"},
+        {500, 5, 3, 10200, "~~~~extra Long page not support 500DPI~~~~~~"},
+        {600, 2, 1, 10200, "~~~~extra Long page not support 600DPI~~~~~~"},
+        {1200, 4, 1, 4200, "~~~~ Long page not support 1200DPI~~~~~~"},
+    };
+    for (const Scale &sc : scales) {
+        if (sc.dpi != p.wXresolution)
+            continue;
+        if (sc.max_y && p.ScanWindow.yExtent > sc.max_y) {
+            std::printf("%s\n", sc.message);
+            return -1;
+        }
+        auto scale = [&](uint32_t value) { return (uint32_t)((uint64_t)value * sc.mul / sc.div); };
+        p.ScanWindow.xPos = scale(p.ScanWindow.xPos);
+        p.ScanWindow.yPos = scale(p.ScanWindow.yPos);
+        p.ScanWindow.xExtent = scale(p.ScanWindow.xExtent);
+        p.ScanWindow.yExtent = scale(p.ScanWindow.yExtent);
+        ignore_extent = scale(ignore_extent);
+        uint32_t lines = scale(p.byOverScanLines);
+        p.byOverScanLines = (uint8_t)(sc.dpi >= 400 && lines > 255 ? 255 : lines);
+        break;
+    }
+    p.dwPaperWidth = p.dwWidthPixels = p.ScanWindow.xExtent;
+    p.dwPaperHeight = p.dwRealLineNum = p.ScanWindow.yExtent;
+    p.dwPipelineTestBits |= ImagePipelineTest_DUAL_BOTTOM_FIRST_EN;
+    p.bySharpSmooth = 1;
+    p.dwImageProcess |= 0x804A;
+    if (p.byOutDataType == 1)
+        p.dwWidthBytes = (p.byOutPixelBits * p.dwWidthPixels + 7) / 8;
+    else if (p.byOutDataType == 2 || p.byOutDataType == 3)
+        p.dwWidthBytes = (p.byOutPixelBits * p.dwWidthPixels) / 8;
+    return 0;
+}
+
+// ---- tone settings and gamma tables --------------------------------------------------------------
+
+// Builds the three channel tables from the tone-map properties.
+void build_tables_from_tonemap()
+{
+    std::vector<uint16_t> r(65536), g(65536), b(65536);
+    if (kez::c_GetContoneTonemap(r.data(), g.data(), b.data(), 65536, 2, 65535) != 0)
+        return;
+    kez::TransferGamma2Pellam(r.data(), pGammaPellam_R, 65536);
+    kez::TransferGamma2Pellam(g.data(), pGammaPellam_G, 65536);
+    kez::TransferGamma2Pellam(b.data(), pGammaPellam_B, 65536);
+    for (int i = 0; i < 255; ++i)
+        std::printf("0x%4x   0x%4x\n", i, pGammaPellam_R[i]);
+}
+
+void copy_tables(const uint16_t *table)
+{
+    std::memcpy(pGammaPellam_R, table, sizeof pGammaPellam_R);
+    std::memcpy(pGammaPellam_G, table, sizeof pGammaPellam_G);
+    std::memcpy(pGammaPellam_B, table, sizeof pGammaPellam_B);
+}
+
+// Applies the posted tone settings to gamma; builds the tables when one of them changed.
+void apply_tone_settings(const scan__ScanSettingsType &s, GammaStr &gamma)
+{
+    GammaTableSettingValue = 0;
+    for (int id : {kez::TM_HIGHLIGHT, kez::TM_SHADOW, kez::TM_BRIGHTNESS, kez::TM_CONTRAST, kez::TM_GAMMA}) {
+        int value = 0;
+        kez::c_GetPropLong(id, &value);
+    }
+    const GammaStr defaults = kez::escl_initial_gammastr();
+    const GammaStr current = gamma;
+    int changes = 0;
+    struct Tone {
+        const int *given;
+        uint16_t GammaStr::*field;
+        const char *name;
+    };
+    const Tone tones[] = {
+        {s.scan__Brightness, &GammaStr::byBrightness, "byBrightness"},
+        {s.scan__Contrast, &GammaStr::byContrast, "byContrast"},
+        {s.scan__Gamma, &GammaStr::wGamma, "wGamma"},
+        {s.scan__Highlight, &GammaStr::wHighlight, "wHighlight"},
+        {s.scan__Shadow, &GammaStr::wShadow, "wShadow"},
+    };
+    for (const Tone &t : tones) {
+        if (t.given) {
+            uint16_t value = (uint16_t)*t.given;
+            if (value != current.*t.field)
+                ++changes;
+            gamma.*t.field = value;
+        } else {
+            std::printf("Use default %s=%d\n", t.name, defaults.*t.field);
+            gamma.*t.field = defaults.*t.field;
+        }
+    }
+    if (!changes)
+        return;
+    auto is = [&](int g, int br, int c, int h, int sh) {
+        return gamma.wGamma == g && gamma.byBrightness == br && gamma.byContrast == c && gamma.wHighlight == h &&
+               gamma.wShadow == sh;
+    };
+    if (is(158, 1003, 1003, 1764, 39)) {
+        copy_tables(kez::GammaTableData_ZQ_Scan_Tone);
+        std::printf("\n\n ~~USE ZQ Scan Default Gamma Table~~ \n");
+    } else if (is(180, 996, 996, 1482, 101)) {
+        copy_tables(kez::GammaTableData_Level_5_Tone);
+        std::printf("\n\n ~~USE FW Default Gamma Table~~ \n");
+    } else {
+        std::printf("~~!!~~~ GammaStr.wGamma       = %d \n", gamma.wGamma);
+        std::printf("~~!!~~~ GammaStr.byBrightness = %d \n", gamma.byBrightness);
+        std::printf("~~!!~~~ GammaStr.byContrast   = %d \n", gamma.byContrast);
+        std::printf("~~!!~~~ GammaStr.wHighlight   = %d \n", gamma.wHighlight);
+        std::printf("~~!!~~~ GammaStr.wShadow      = %d \n", gamma.wShadow);
+        if (s.scan__Shadow)
+            kez::c_SetPropLong(kez::TM_SHADOW, gamma.wShadow);
+        if (s.scan__Highlight)
+            kez::c_SetPropLong(kez::TM_HIGHLIGHT, gamma.wHighlight);
+        if (s.scan__Gamma)
+            kez::c_SetPropLong(kez::TM_GAMMA, gamma.wGamma);
+        if (s.scan__Contrast)
+            kez::c_SetPropLong(kez::TM_CONTRAST, gamma.byContrast);
+        if (s.scan__Brightness)
+            kez::c_SetPropLong(kez::TM_BRIGHTNESS, gamma.byBrightness);
+        build_tables_from_tonemap();
+    }
+    GammaTableSettingValue = 1;
+}
+
+// ---- the image-quality test file -----------------------------------------------------------------
+
+struct IqFile {
+    int matrix[9];
+    int gamma, shadow, highlight, brightness, contrast;
+    int sharpen;
+    int compression;
+};
+
+// Reads /tmp/xml_tickets/eSCL/IQ.txt: label, nine matrix values, label, five tone values, label,
+// sharpen switch, label, compression. Bounded: at most 4 KiB, every token checked; a malformed
+// file is ignored with a message.
+bool read_iq_file(IqFile &iq)
+{
+    std::string path = kez::path("/tmp/xml_tickets/eSCL/IQ.txt");
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return false;
+    char text[4097];
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    bool too_long = !std::feof(f);
+    std::fclose(f);
+    text[n] = '\0';
+    std::vector<std::string> tokens;
+    for (char *save = nullptr, *t = strtok_r(text, " \t\r\n", &save); t; t = strtok_r(nullptr, " \t\r\n", &save))
+        tokens.emplace_back(t);
+    // Positions of the numbers among the 20 tokens (0, 10, 16 and 18 are labels).
+    static const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 19};
+    int values[16];
+    bool ok = !too_long && tokens.size() == 20;
+    for (int i = 0; ok && i < 16; ++i) {
+        const std::string &t = tokens[(size_t)numbers[i]];
+        char *end = nullptr;
+        errno = 0;
+        long v = std::strtol(t.c_str(), &end, 10);
+        ok = !errno && *end == '\0' && v >= INT_MIN && v <= INT_MAX;
+        values[i] = (int)v;
+    }
+    if (!ok) {
+        std::printf("%s is malformed, ignored\n", path.c_str());
+        return false;
+    }
+    std::memcpy(iq.matrix, values, sizeof iq.matrix);
+    iq.gamma = values[9], iq.shadow = values[10], iq.highlight = values[11];
+    iq.brightness = values[12], iq.contrast = values[13];
+    iq.sharpen = values[14], iq.compression = values[15];
+    return true;
+}
+
+// ---- reading the documents ------------------------------------------------------------------------
+
+// Serves a body held in memory to the runtime.
+struct BodySource {
+    const char *text;
+    size_t length;
+    size_t offset;
+};
+
+thread_local BodySource escl_body{nullptr, 0, 0};
+
+size_t escl_buffer_recv(struct soap *, char *destination, size_t size)
+{
+    if (!escl_body.text || escl_body.offset >= escl_body.length)
+        return 0;
+    size_t n = std::min(size, escl_body.length - escl_body.offset);
+    std::memcpy(destination, escl_body.text + escl_body.offset, n);
+    escl_body.offset += n;
+    return n;
+}
+
+// Reads the body as ScanSettings into s; the runtime's error (0 when read).
+int read_settings(struct soap *soap, const char *body, int length, scan__ScanSettingsType &s)
+{
+    escl_body = {body, length > 0 ? (size_t)length : 0, 0};
+    soap->frecv = escl_buffer_recv;
+    soap_default_scan__ScanSettingsType(soap, &s);
+    int err = soap_begin_recv(soap);
+    if (!err && soap_get_scan__ScanSettingsType(soap, &s, nullptr, nullptr))
+        soap_end_recv(soap);
+    err = soap->error;
+    escl_body = {nullptr, 0, 0};
+    return err;
+}
+
+// Reads the capabilities file into caps; a partial read keeps what was read.
+int read_capabilities(struct soap *soap, scan__ScannerCapabilitiesType &caps)
+{
+    soap_default_scan__ScannerCapabilitiesType(soap, &caps);
+    int fd = open(capabilities_path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return SOAP_EOF;
+    soap->recvfd = fd;
+    if (soap_begin_recv(soap) == SOAP_OK && soap_get_scan__ScannerCapabilitiesType(soap, &caps, nullptr, nullptr))
+        soap_end_recv(soap);
+    int err = soap->error;
+    soap->recvfd = 0;
+    close(fd);
+    return err;
+}
+
+// The capabilities are prepared once per boot before the first parse.
+void prepare_capabilities()
+{
+    std::string marker = kez::path("/tmp/escl_cap_OK");
+    if (access(marker.c_str(), R_OK) == 0)
+        return;
+    std::printf("Init eSCL scan capa....\n");
+    eSCL_GetScanCapa2(nullptr, nullptr, ESCL_LINK_HTTP);
+    int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        close(fd);
+}
+
+}  // namespace
+
+extern "C" {
+
+void do_fill_scanparam(ScanParam *param)
+{
+    if (param)
+        *param = kez::escl_initial_scanparam();
+}
+
+int set_image_file_typebyeSCL(int index)
+{
+    image_file_type = index == 0 ? 3 : 0;
+    return image_file_type;
+}
+
+int eSCL_ParseScanParam(const char *body, int length, ScanParam *param, GammaStr *gamma,
+                        MultipickExclusionBlock *block, int newest_job_id, int source)
+{
+    if (!body || !param || !gamma || !block)
+        return -1;
+    std::lock_guard<std::mutex> guard(escl_parse_mutex);
+    std::printf("gsoap mode:%s\n", __func__);
+    do_fill_scanparam(param);
+    escl_scan_pdf = 0;
+    Multipick_dwIgnoreAreaExtent = 0;
+    prepare_capabilities();
+
+    BindingContext body_ctx(MODE_UTF8_IGNORENS), caps_ctx(MODE_UTF8_LENIENT);
+    if (!body_ctx || !caps_ctx)
+        return -1;
+    scan__ScanSettingsType s;
+    int err = read_settings(body_ctx.get(), body, length, s);
+    std::printf("soap_read_scan__ScanSettingsType error=%d\n", err);
+    scan__ScannerCapabilitiesType caps;
+    int caps_err = read_capabilities(caps_ctx.get(), caps);
+    std::printf("soap_read_scan__ScannerCapabilitiesType error=%d\n", caps_err);
+    // A body that does not read completely is refused, never used as far as it was read.
+    if (err != SOAP_OK)
+        return -1;
+
+    AUTO_THRESHOLD_flg = 0;
+    scan_withRJ = 0;
+    IqFile iq{};
+    IQ_Test = read_iq_file(iq) ? 1 : 0;
+    if (IQ_Test) {
+        static const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
+        for (int i = 0; i < 9; ++i)
+            dbColorMatrixParam[i] = (int16_t)iq.matrix[order[i]];
+    }
+    param->byReserved96 = source != ESCL_SOURCE_USB ? 1 : 0;
+
+    if (s.scan__StoredJobRequest) {
+        if (reserve_job_list_full() < 0) {
+            std::printf("Return 409 since RJ list is full!\n");
+            return -1;
+        }
+        scan_withRJ = 1;
+        if (s.scan__StoredJobRequest->scan__JobName || s.scan__StoredJobRequest->scan__PIN) {
+            if (!caps.scan__StoredJobRequestSupport)
+                return -1;
+            return file_reserve_job(body, length, newest_job_id);
+        }
+    }
+
+    *block = MultipickExclusionBlock{};
+    RunValues v;
+    Refusal refusal = run_checks(s, caps, *param, v, false);
+    escl_scan_pdf = v.pdf;
+    SinglePageMode = v.single_page_mode;
+    Multipick_dwIgnoreAreaExtent = v.ignore_extent;
+    AUTO_THRESHOLD_flg = v.auto_threshold;
+    if (v.exclusion) {
+        block->dwMode = 2;
+        block->dwReserved1 = 0;
+    }
+    if (v.color_index >= 0)
+        set_image_file_typebyeSCL(v.color_index);
+    if (refusal != Refusal::None)
+        return -1;
+
+    apply_tone_settings(s, *gamma);
+    if (IQ_Test) {
+        kez::c_SetPropLong(kez::TM_SHADOW, iq.shadow);
+        kez::c_SetPropLong(kez::TM_HIGHLIGHT, iq.highlight);
+        kez::c_SetPropLong(kez::TM_GAMMA, iq.gamma);
+        kez::c_SetPropLong(kez::TM_CONTRAST, iq.contrast);
+        kez::c_SetPropLong(kez::TM_BRIGHTNESS, iq.brightness);
+        gamma->wShadow = (uint16_t)iq.shadow, gamma->wHighlight = (uint16_t)iq.highlight;
+        gamma->wGamma = (uint16_t)iq.gamma, gamma->byContrast = (uint16_t)iq.contrast;
+        gamma->byBrightness = (uint16_t)iq.brightness;
+        GammaTableSettingValue = 1;
+        build_tables_from_tonemap();
+    }
+
+    std::uint32_t ignore = Multipick_dwIgnoreAreaExtent;
+    int result = check_long_page_limits(*param, ignore, SinglePageMode);
+    Multipick_dwIgnoreAreaExtent = ignore;
+    if (IQ_Test) {
+        param->bySharpSmooth = iq.sharpen ? 1 : 0;
+        param->byCompression = (uint8_t)iq.compression;
+    }
+    block->dwIgnoreAreaExtent = Multipick_dwIgnoreAreaExtent;
+    return result;
+}
+
+}  // extern "C"
+
+// ---- ScanBufferInfo -------------------------------------------------------------------------------
+
+namespace {
+
+// Fills the elements the echoed settings lack; present elements are kept.
+void ModifyScanSetting(struct soap *soap, scan__ScanSettingsType &s, const ScanParam &p)
+{
+    if (!s.scan__DocumentFormatExt)
+        s.scan__DocumentFormatExt = soap_strdup(soap, "image/jpeg");
+    if (!s.pwg__InputSource) {
+        s.pwg__InputSource = soap_new__pwg__InputSource(soap);
+        if (s.pwg__InputSource)
+            s.pwg__InputSource->__item = soap_strdup(soap, p.dwADF == KEZ_ADF_FLATBED ? "Platen" : "Feeder");
+    }
+    if (!s.scan__XResolution)
+        s.scan__XResolution = soap_strdup(soap, std::to_string(p.wXresolution).c_str());
+    if (!s.scan__YResolution)
+        s.scan__YResolution = soap_strdup(soap, std::to_string(p.wYresolution).c_str());
+    if (!s.scan__ColorMode)
+        s.scan__ColorMode = soap_strdup(soap, p.byOutDataType == 1 ? "BlackAndWhite1"
+                                              : p.byOutDataType == 2 ? "Grayscale8" : "RGB24");
+    if (!s.scan__ColorSpace) {
+        s.scan__ColorSpace = soap_new_scan__ColorSpaceDefaultType(soap);
+        if (s.scan__ColorSpace)
+            s.scan__ColorSpace->__item = soap_strdup(soap, "YCC");
+    }
+    if (p.dwADF != KEZ_ADF_FLATBED) {
+        if (!s.scan__Duplex && (s.scan__Duplex = (int *)soap_malloc(soap, sizeof(int))))
+            *s.scan__Duplex = p.dwADF == KEZ_ADF_DUPLEX;
+        if (!s.scan__MultipickDetection && (s.scan__MultipickDetection = (int *)soap_malloc(soap, sizeof(int))))
+            *s.scan__MultipickDetection = (p.byMiscOptions & KEZ_MISC_MULTIFEED_REPORT) != 0;
+    }
+}
+
+int *arena_int(struct soap *soap, int value)
+{
+    int *p = (int *)soap_malloc(soap, sizeof(int));
+    if (p)
+        *p = value;
+    return p;
+}
+
+// Corrects the element a check refused; false when the element has no correction of its own (it
+// is then left out).
+bool correct(struct soap *soap, scan__ScanSettingsType &s, Refusal r)
+{
+    switch (r) {
+    case Refusal::Intent:
+        s.scan__Intent = arena_int(soap, INTENT_DOCUMENT);
+        return true;
+    case Refusal::Resolution:
+        s.scan__XResolution = soap_strdup(soap, "300");
+        s.scan__YResolution = soap_strdup(soap, "300");
+        return true;
+    case Refusal::ScanRegions: {
+        pwg__ContentRegionType &region = s.pwg__ScanRegions->pwg__ScanRegion[0];
+        region.pwg__Height = 3510;
+        region.pwg__Width = 2550;
+        region.pwg__XOffset = arena_int(soap, 0);
+        region.pwg__YOffset = arena_int(soap, 0);
+        return true;
+    }
+    case Refusal::DocumentFormatExt:
+        s.scan__DocumentFormatExt = soap_strdup(soap, "image/jpeg");
+        return true;
+    case Refusal::ContentType:
+        s.pwg__ContentType->__item = soap_strdup(soap, "Text");
+        return true;
+    case Refusal::ColorMode:
+        s.scan__ColorMode = soap_strdup(soap, "RGB24");
+        return true;
+    case Refusal::CcdChannel:
+        s.scan__CcdChannel->__item = soap_strdup(soap, "GrayCcdEmulated");
+        return true;
+    case Refusal::MultipickDetection:
+        s.scan__MultipickDetection = arena_int(soap, 0);
+        return true;
+    case Refusal::AutoCrop:
+        s.scan__AutoCrop = arena_int(soap, 0);
+        return true;
+    case Refusal::AutoExposure:
+        s.scan__AutoExposure = arena_int(soap, 0);
+        return true;
+    case Refusal::BlankPageDetectionAndRemoval:
+        s.scan__BlankPageDetectionAndRemoval = arena_int(soap, 0);
+        return true;
+    case Refusal::CompressionFactor:
+        s.scan__CompressionFactor = arena_int(soap, 5);
+        return true;
+    case Refusal::Threshold:
+        s.scan__Threshold = arena_int(soap, 128);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Leaves out an element whose correction is itself refused, or that has none.
+void leave_out(scan__ScanSettingsType &s, Refusal r)
+{
+    switch (r) {
+    case Refusal::Intent: s.scan__Intent = nullptr; break;
+    case Refusal::Resolution: s.scan__XResolution = s.scan__YResolution = nullptr; break;
+    case Refusal::Overscan: s.scan__Overscan = nullptr; break;
+    case Refusal::ScanRegions: s.pwg__ScanRegions = nullptr; break;
+    case Refusal::DocumentFormatExt: s.scan__DocumentFormatExt = nullptr; break;
+    case Refusal::ContentType: s.pwg__ContentType = nullptr; break;
+    case Refusal::ColorMode: s.scan__ColorMode = nullptr; break;
+    case Refusal::CcdChannel: s.scan__CcdChannel = nullptr; break;
+    case Refusal::MultipickDetection: s.scan__MultipickDetection = nullptr; break;
+    case Refusal::MultipickDetectionAction: s.scan__MultipickDetectionAction = nullptr; break;
+    case Refusal::AutoCrop: s.scan__AutoCrop = nullptr; break;
+    case Refusal::CarrierSheet: s.scan__CarrierSheet = nullptr; break;
+    case Refusal::AutoExposure: s.scan__AutoExposure = nullptr; break;
+    case Refusal::BlankPageDetection: s.scan__BlankPageDetection = nullptr; break;
+    case Refusal::BlankPageSensitivity: s.scan__BlankPageSensitivity = nullptr; break;
+    case Refusal::BlankPageDetectionAndRemoval: s.scan__BlankPageDetectionAndRemoval = nullptr; break;
+    case Refusal::AutoColorDetectionMode: s.scan__AutoColorDetectionMode_ = nullptr; break;
+    case Refusal::CompressionFactor: s.scan__CompressionFactor = nullptr; break;
+    case Refusal::Threshold: s.scan__Threshold = nullptr; break;
+    case Refusal::ColorSensitivity: s.scan__ColorSensitivity = nullptr; break;
+    default: break;
+    }
+}
+
+// The correcting parse behind ScanBufferInfo: 0 with info filled, or -1.
+int ParseBufferScanSetting(struct soap *soap, const char *body, int length, scan__ScanBufferInfo &info)
+{
+    auto *s = soap_new_scan__ScanSettingsType(soap);
+    if (!s || read_settings(soap, body, length, *s) != SOAP_OK)
+        return -1;
+    BindingContext caps_ctx(MODE_UTF8_LENIENT);
+    scan__ScannerCapabilitiesType caps;
+    read_capabilities(caps_ctx.get(), caps);
+
+    ScanParam p{};
+    RunValues v;
+    std::vector<Refusal> corrected;
+    for (int pass = 0;; ++pass) {
+        do_fill_scanparam(&p);
+        v = RunValues{};
+        Refusal r = run_checks(*s, caps, p, v, true);
+        if (r == Refusal::None)
+            break;
+        if (pass >= 64)
+            return -1;
+        bool again = false;
+        for (Refusal c : corrected)
+            again = again || c == r;
+        if (!again && correct(soap, *s, r))
+            corrected.push_back(r);
+        else
+            leave_out(*s, r);
+    }
+    std::uint32_t ignore = v.ignore_extent;
+    if (check_long_page_limits(p, ignore, v.single_page_mode) != 0)
+        return -1;
+    ModifyScanSetting(soap, *s, p);
+    info.scan__ScanSettings = s;
+    info.scan__ImageWidth = soap_strdup(soap, std::to_string(p.dwWidthPixels).c_str());
+    info.scan__ImageHeight = soap_strdup(soap, std::to_string(p.dwRealLineNum).c_str());
+    info.scan__BytesPerLine = soap_strdup(soap, std::to_string(p.dwWidthBytes).c_str());
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int eSCL_PutScanBuffInfo(const char *body, int length, char **out, int *out_length)
+{
+    if (!body || !out)
+        return -1;
+    std::printf("gsoap mode:%s\n", __func__);
+    BindingContext ctx(MODE_UTF8_LENIENT);
+    if (!ctx)
+        return -1;
+    scan__ScanBufferInfo info;
+    soap_default_scan__ScanBufferInfo(ctx.get(), &info);
+    if (ParseBufferScanSetting(ctx.get(), body, length, info) != 0)
+        return -1;
+    auto write = [&](struct soap *soap) {
+        // The records live in the parsing context; this one only writes them.
+        if (soap_begin_send(soap) == SOAP_OK) {
+            soap_serialize_scan__ScanBufferInfo(soap, &info);
+            if (soap_put_scan__ScanBufferInfo(soap, &info, "scan:ScanBufferInfo", "") == SOAP_OK)
+                soap_end_send(soap);
+        }
+    };
+    return write_document(ticket_path("eSCL", "ScanBufferInfo.xml"), MODE_UTF8_LENIENT, 0666, write, out, out_length);
+}
+
+int escl_get_scanbufferinfo(const char *body, int length, char **out, int *out_length)
+{
+    return eSCL_PutScanBuffInfo(body, length, out, out_length);
+}
+
+}  // extern "C"
