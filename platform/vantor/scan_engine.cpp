@@ -88,6 +88,18 @@ void remove_block_files() {
     for (int n = 0; n < kMaxRing; ++n) ::unlink(kez::path(scan_block_path(n)).c_str());
 }
 
+// Ends the scan without touching its files (the client may still read the last block).
+void scan_end_locked(const char* why) {
+    if (!g_dev.scan.active) return;
+    g_dev.scan.active = false;
+    g_dev.scan.ready.clear();
+    g_dev.scan.slots_used = 0;
+    g_dev.rj_current_flag = 0;
+    g_dev.rj_current_id = 0;
+    g_dev.cv.notify_all();
+    vlog("scan %llu ended: %s", (unsigned long long)g_dev.scan.generation, why);
+}
+
 // ------------------------------------------------------------------------------------------
 // Producer: one thread per scan, making the records of its generation until the scan ends.
 // ------------------------------------------------------------------------------------------
@@ -248,18 +260,6 @@ uint32_t scan_start_locked(uint16_t mode) {
          unsigned(j.bank));
     std::thread(produce, j.generation, g_dev.param, s).detach();
     return KVCE_OK;
-}
-
-// Ends the scan without touching its files (the client may still read the last block).
-static void scan_end_locked(const char* why) {
-    if (!g_dev.scan.active) return;
-    g_dev.scan.active = false;
-    g_dev.scan.ready.clear();
-    g_dev.scan.slots_used = 0;
-    g_dev.rj_current_flag = 0;
-    g_dev.rj_current_id = 0;
-    g_dev.cv.notify_all();
-    vlog("scan %llu ended: %s", (unsigned long long)g_dev.scan.generation, why);
 }
 
 void scan_stop_locked(const char* why) {
