@@ -124,6 +124,29 @@ TEST_F(SimTest, RawBlockLoopOfTheEsclEngine) {
     EXPECT_EQ(kvcc_cmd_outprocess_scan_end(cmd, &st), 0);
 }
 
+// A ring file is written again only after the block it held was acknowledged.
+TEST_F(SimTest, RingFileIsNotReusedBeforeItsAcknowledgement) {
+    start("bank=4096\nring=2\n");
+    start_direct_scan(make_param(KEZ_ADF_SIMPLEX, 640, 880, true));
+    const std::string file0 = kez::path("/mnt/images/SCN/web.blk.00000000");
+    BlockImageStatus b0{}, b1{}, b2{};
+    ASSERT_EQ(kvcc_scan_get_blkinfo(img, &b0), 0);
+    std::vector<uint8_t> first, later;
+    ASSERT_TRUE(read_file(file0, &first));
+    ASSERT_EQ(kvcc_scan_get_blkinfo(img, &b1), 0);
+    ASSERT_EQ(b1.dwLastErr, KVCE_OK) << "the side needs at least three blocks";
+    // Both ring files are taken: the third block must wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(read_file(file0, &later));
+    EXPECT_EQ(later, first);
+    ASSERT_TRUE(raw_ack(img));
+    ASSERT_TRUE(raw_ack(img));
+    ASSERT_EQ(kvcc_scan_get_blkinfo(img, &b2), 0);
+    ASSERT_TRUE(read_file(file0, &later));
+    EXPECT_NE(later, first);
+    EXPECT_EQ(later.size(), b2.dwLastBlockEffBytes);
+}
+
 // ------------------------------------------------------------------------------------------
 // Records split across reads and writes
 // ------------------------------------------------------------------------------------------
