@@ -23,6 +23,6 @@ struct PageSpec {
 };
 
 // Encodes the page. Returns false when the size is not encodable (0 or above 65500).
-bool page_render_jpeg(const PageSpec& spec, std::vector<uint8_t>* out);
+bool page_render_jpeg(const PageSpec& page, std::vector<uint8_t>* out);
 
 }  // namespace vantor

@@ -183,14 +183,14 @@ void produce(uint64_t gen, ScanParam p, Scenario s) {
     std::vector<uint8_t> jpeg;
     for (int sheet = 0; sheet < sheets; ++sheet) {
         for (size_t k = 0; k < sides.size(); ++k) {
-            PageSpec spec;
-            spec.width = b.width;
-            spec.height = b.height;
-            spec.colour = colour;
-            spec.sheet = sheet + 1;
-            spec.side = sides[k] == 0 ? 1 : 2;
-            spec.quality = s.quality;
-            if (!page_render_jpeg(spec, &jpeg)) {
+            PageSpec page;
+            page.width = b.width;
+            page.height = b.height;
+            page.colour = colour;
+            page.sheet = sheet + 1;
+            page.side = sides[k] == 0 ? 1 : 2;
+            page.quality = s.quality;
+            if (!page_render_jpeg(page, &jpeg)) {
                 put_block(gen, b, KVCE_PARAM_ERR, index, s, p);
                 return;
             }
