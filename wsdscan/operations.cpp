@@ -2,6 +2,7 @@
 #include "wsdscan/operations.hpp"
 
 #include "wsdscan/dispatch.hpp"
+#include "wsdscan/retrieve_image.hpp"
 
 using wsdscan::OperationBinding;
 using wsdscan::serve_operation;
@@ -44,7 +45,9 @@ int soap_serve___wscn__RetrieveImage(struct soap* soap) {
         soap_get__wscn__RetrieveImageRequest, __wscn__RetrieveImage,
         soap_default__wscn__RetrieveImageResponse, soap_serialize__wscn__RetrieveImageResponse,
         soap_put__wscn__RetrieveImageResponse, nullptr};
-    return serve_operation(soap, b);
+    const int rc = serve_operation(soap, b);
+    retrieve_image_finish(soap);
+    return rc;
 }
 
 int soap_serve___wscn__CancelJob(struct soap* soap) {

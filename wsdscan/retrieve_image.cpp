@@ -1,13 +1,356 @@
-// RetrieveImage: the job checks, then the scan's image sides as MTOM attachments.
-#include <stdio.h>
+// RetrieveImage: the job checks, the wait for the scan's next side or its end, and the side
+// streamed block by block from the block files as the MTOM attachment of the reply.
+#include "wsdscan/retrieve_image.hpp"
 
+#include <pthread.h>
+#include <sys/socket.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/identity.hpp"
+#include "common/paths.hpp"
+#include "common/records.hpp"
 #include "soapH.h"
+#include "wsdscan/eventing.hpp"
+#include "wsdscan/job_table.hpp"
+#include "wsdscan/operations.hpp"
+#include "wsdscan/scan_control.hpp"
 #include "wsdscan/ticket.hpp"
 #include "wsdscan/wsdscan_state.hpp"
 
 using namespace wsdscan;
 
+namespace wsdscan {
+
+// One side on its way to the client: the reader's state for the reply being sent.
+struct ImageStream {
+    int job_id = 0;
+    BlockImageStatus block{};
+    int block_no = 0;
+    bool have_block = false;
+    uint32_t offset = 0;  // valid bytes of the current block already read
+    FILE* file = nullptr;
+    std::string file_name;
+    bool opened = false;
+    bool side_done = false;
+    bool closed = false;
+    bool broken = false;
+};
+
+}  // namespace wsdscan
+
 namespace {
+
+constexpr int kReaderPollMs = 10;
+constexpr int kBlockPollMs = 20;
+// The block thread gives the reader 45 s per block; the reader waits a little longer for a
+// block to come before it gives the job up.
+constexpr int kDataWaitLimitMs = 60000;
+
+Connection* retrieve_connection(struct soap* soap) { return static_cast<Connection*>(soap->user); }
+
+// What the job events say about job `id` (caller holds g_job_lock).
+JobEventInfo retrieve_event_info(int id) {
+    JobEventInfo info;
+    info.job_id = id;
+    info.scans_completed = g_job.id == id ? g_job.images : 0;
+    if (job_id_has_slot(id)) {
+        info.job_name = g_job_history[id].name;
+        info.user_name = g_job_history[id].user;
+    }
+    return info;
+}
+
+// A job end to announce once the job lock is released.
+struct JobEndEvent {
+    bool due = false;
+    JobEventInfo info;
+    const char* state = "";
+    const char* reason = "";
+};
+
+// Writes the end of job `id` to its history and sets the fault of the answer.
+int retrieve_end_record(struct soap* soap, int id, int images) {
+    switch (g_job.end) {
+    case ScanEnd::cancelled:
+        printf("%s Scan_Job_Cancel=%d \n", "KEZ_RetrieveImage_blockmode", 1);
+        job_history_end(id, kJobCanceled, kReasonJobCanceledAtDevice, images);
+        soap_sender_fault_subcode(soap, "wscn:ClientErrorJobCancelled",
+                                  "The current Scan job has been cancelled.", nullptr);
+        return 5;
+    case ScanEnd::paper_out:
+        printf("%s Scan_No_paper=1 \n", "KEZ_RetrieveImage_blockmode");
+        job_history_end(id, kJobCompleted, kReasonJobCompletedSuccessfully, images);
+        soap_sender_fault_subcode(soap, "wscn:ClientErrorNoImagesAvailable",
+                                  "The server has no images available to acquire.", nullptr);
+        return 10;
+    case ScanEnd::timeout:
+        printf("%s Scan_has_timeout=%#x \n", "KEZ_RetrieveImage_blockmode", 1);
+        job_history_end(id, kJobAborted, kReasonJobTimedOut, images);
+        return 10;
+    default:
+        printf("%s Scan_has_error=%#x \n", "KEZ_RetrieveImage_blockmode", g_job.end_code);
+        job_history_end(id, kJobAborted, kReasonScannerStopped, images);
+        return 10;
+    }
+}
+
+// The end state of the current job as the answer of a RetrieveImage (caller holds g_job_lock);
+// the first answer of an end also records it in the history and fills `event`.
+int retrieve_end_answer(struct soap* soap, int id, JobEndEvent* event) {
+    CurrentJob& job = g_job;
+    job.retrieving = false;
+    if (job.end_reported || job.end == ScanEnd::none) {
+        soap_sender_fault_subcode(soap, "wscn:ClientErrorNoImagesAvailable",
+                                  "The server has no images available to acquire.", nullptr);
+        return 10;
+    }
+    job.end_reported = true;
+    const int images = job.images;
+    const int rc = retrieve_end_record(soap, id, images);
+    event->due = true;
+    event->info = retrieve_event_info(id);
+    if (job_id_has_slot(id)) {
+        event->state = job_state_text(g_job_history[id].state);
+        event->reason = job_reason_text(g_job_history[id].reason);
+    }
+    return rc;
+}
+
+// The block record the reader takes ends the scan when it is an abort or an error (caller holds
+// g_job_lock); true when it did.
+bool retrieve_block_ends_scan(const BlockImageStatus& b) {
+    if (b.dwLastErr == KVCE_FW_SCN_ABORT_SCAN) {
+        printf("\nGet KVCE_FW_SCN_ABORT_SCAN and gblk_status.dwLastErr=%#x\n", b.dwLastErr);
+        scan_end_note(ScanEnd::cancelled, b.dwLastErr);
+        return true;
+    }
+    if (kez::kvce_is_error(b.dwLastErr)) {
+        printf("WSDSCAN Get error =%#x\n", b.dwLastErr);
+        scan_end_note(ScanEnd::error, b.dwLastErr);
+        return true;
+    }
+    return false;
+}
+
+/* ------------------------------------------------------------------------------------------
+ * MIME streaming callbacks
+ * ------------------------------------------------------------------------------------------ */
+
+void* mime_read_open(struct soap*, void* handle, const char*, const char*, const char*) {
+    printf("mime_read_open...\n");
+    ImageStream* s = static_cast<ImageStream*>(handle);
+    s->opened = true;
+    return s;
+}
+
+// Ends the attachment without its closing boundary: the connection is shut, so the client sees
+// the reply fail instead of a truncated image answered as success (the runtime would close the
+// multipart normally once the read callback returns 0).
+size_t mime_read_cut(struct soap* soap) {
+    if (soap_valid_socket(soap->socket)) shutdown(soap->socket, SHUT_RDWR);
+    soap->keep_alive = 0;
+    soap->error = SOAP_EOF;
+    return 0;
+}
+
+size_t mime_read_break(struct soap* soap, ImageStream* s, ScanEnd end, uint32_t code) {
+    s->broken = true;
+    {
+        std::lock_guard<std::mutex> hold(g_job_lock);
+        if (g_job.id == s->job_id) scan_end_note(end, code);
+    }
+    return mime_read_cut(soap);
+}
+
+// Waits for the next block of the side and opens its file; false when the side cannot go on.
+bool mime_read_next_block(struct soap* soap, ImageStream* s) {
+    (void)soap;
+    for (int waited = 0;; waited += kBlockPollMs) {
+        {
+            std::lock_guard<std::mutex> hold(g_job_lock);
+            if (g_job.id != s->job_id) return false;
+            if (take_block_info(&s->block, &s->block_no)) {
+                if (retrieve_block_ends_scan(s->block)) return false;
+                break;
+            }
+            // A cancel or stop in the middle of the side: no more blocks will come.
+            if (g_job.phase == JobPhase::ended || g_job.phase == JobPhase::refused) return false;
+        }
+        if (waited >= kDataWaitLimitMs) {
+            std::lock_guard<std::mutex> hold(g_job_lock);
+            if (g_job.id == s->job_id) scan_end_note(ScanEnd::timeout, 0);
+            return false;
+        }
+        usleep(kBlockPollMs * 1000);
+    }
+    char name[64];
+    snprintf(name, sizeof name, "%s/web.blk.%08d", "/mnt/images/SCN", s->block_no);
+    s->file_name = kez::path(name);
+    s->file = fopen(s->file_name.c_str(), "rb");
+    printf("mime_read:Image file Open = %s blk_cnt=%d\n", s->file_name.c_str(), s->block_no);
+    if (s->file == nullptr) {
+        printf("Open %s fail...\n", s->file_name.c_str());
+        std::lock_guard<std::mutex> hold(g_job_lock);
+        if (g_job.id == s->job_id) scan_end_note(ScanEnd::error, KVCE_BUF4_NO_DATA);
+        return false;
+    }
+    s->have_block = true;
+    s->offset = 0;
+    return true;
+}
+
+// The block is sent: its file goes, the block thread may acknowledge it.
+void mime_read_block_done(ImageStream* s) {
+    fclose(s->file);
+    s->file = nullptr;
+    unlink(s->file_name.c_str());
+    s->have_block = false;
+    std::lock_guard<std::mutex> hold(g_job_lock);
+    if (g_job.id != s->job_id) return;
+    if (s->block.dwLastErr == KVCE_END_OF_SIDE) {
+        printf("Get KVCE_END_OF_SIDE\n");
+        s->side_done = true;
+    }
+    set_block_taken();
+}
+
+size_t mime_read(struct soap* soap, void* handle, char* buf, size_t len) {
+    ImageStream* s = static_cast<ImageStream*>(handle);
+    while (!s->side_done) {
+        if (!s->have_block && !mime_read_next_block(soap, s)) {
+            s->broken = true;
+            return mime_read_cut(soap);
+        }
+        const uint32_t left = s->block.dwLastBlockEffBytes - s->offset;
+        if (left == 0) {
+            mime_read_block_done(s);
+            continue;
+        }
+        const size_t want = len < left ? len : left;
+        const size_t got = fread(buf, 1, want, s->file);
+        if (got == 0) {
+            printf("mime_read: %s holds fewer bytes than announced\n", s->file_name.c_str());
+            return mime_read_break(soap, s, ScanEnd::error, KVCE_BUF4_NO_DATA);
+        }
+        s->offset += uint32_t(got);
+        if (s->offset >= s->block.dwLastBlockEffBytes) mime_read_block_done(s);
+        return got;
+    }
+    return 0;  // end of the side: the attachment is complete
+}
+
+void mime_read_close(struct soap*, void* handle) {
+    ImageStream* s = static_cast<ImageStream*>(handle);
+    if (s->file != nullptr) {
+        fclose(s->file);
+        s->file = nullptr;
+    }
+    s->closed = true;
+    std::lock_guard<std::mutex> hold(g_job_lock);
+    if (g_job.id != s->job_id) return;
+    g_job.retrieving = false;
+    if (s->side_done && !s->broken) {
+        ++g_job.images;
+        printf("Image_Count=%d\n", g_job.images);
+    } else if (!s->broken) {
+        // The client went away in the middle of the side: its blocks are lost.
+        scan_end_note(ScanEnd::error, KVCE_BUF4_NO_DATA);
+    }
+}
+
+// Builds the reply whose attachment is the side; the serve step sends it.
+int KEZ_RetrieveImage_data(struct soap* soap, ImageStream* s, bool black_and_white,
+                           _wscn__RetrieveImageResponse* reply) {
+    printf("1. KEZ_RetrieveImage_data......\n");
+    char boundary[KEZ_UUID_TEXT_SIZE], start[KEZ_UUID_TEXT_SIZE], cid[KEZ_UUID_TEXT_SIZE];
+    make_uuid(boundary);
+    make_uuid(start);
+    make_uuid(cid);
+    char text[80];
+    soap->mime.boundary = soap_strdup(soap, boundary);
+    snprintf(text, sizeof text, "<%s@uuid>", start);
+    soap->mime.start = soap_strdup(soap, text);
+    soap_set_omode(soap, SOAP_ENC_MTOM | SOAP_IO_CHUNK);
+    // The reply's Content-Type as WSD clients expect it: the multipart parameters only.
+    snprintf(text, sizeof text, "<%s@uuid>", start);
+    const std::string content_type = std::string("multipart/related; boundary=\"") + boundary +
+                                     "\"; type=\"application/xop+xml\"; start=\"" + text +
+                                     "\"; start-info=\"application/soap+xml\"";
+    soap->http_content = soap_strdup(soap, content_type.c_str());
+    soap_set_imode(soap, SOAP_ENC_MTOM);
+
+    reply->ScanData = soap_new_wscn__ScanDataType(soap);
+    _xop__Include& inc = reply->ScanData->xop__Include;
+    inc.__ptr = reinterpret_cast<unsigned char*>(s);
+    // No declared size: the side is streamed chunked until its last block.
+    inc.__size = 0;
+    snprintf(text, sizeof text, "cid:%s@uuid>", cid);
+    inc.id = soap_strdup(soap, text);
+    inc.type = soap_strdup(soap, black_and_white ? "image/tiff" : "image/jpeg");
+    inc.options = soap_strdup(soap, "xop:Include");
+
+    soap->fmimereadopen = mime_read_open;
+    soap->fmimeread = mime_read;
+    soap->fmimereadclose = mime_read_close;
+    return 0;
+}
+
+// Waits for the scan's next block or its end.
+int KEZ_RetrieveImage_blockmode(struct soap* soap, _wscn__RetrieveImageRequest* request,
+                                _wscn__RetrieveImageResponse* reply) {
+    const int id = *request->JobId;
+    const char* name = request->DocumentDescription && request->DocumentDescription->DocumentName
+                           ? request->DocumentDescription->DocumentName
+                           : "";
+    printf("*** Job ID = '%d' Name = '%s' ***\n", id, name);
+    for (int waited = 0;; waited += kReaderPollMs) {
+        bool data = false;
+        bool black_and_white = false;
+        bool answered = false;
+        int rc = 0;
+        JobEndEvent ended;
+        {
+            std::lock_guard<std::mutex> hold(g_job_lock);
+            if (g_job.id != id) {
+                soap_sender_fault_subcode(soap, "wscn:ClientErrorJobIdNotFound",
+                                          "No job with this JobId exists.", nullptr);
+                return 6;
+            }
+            // An abort or error record ends the scan before any of the side went out: the
+            // client gets the end state as a fault, not a broken reply.
+            if (g_job.slot.available && retrieve_block_ends_scan(g_job.slot.record))
+                g_job.slot.available = false;
+            if (g_job.slot.available) {
+                data = true;
+                black_and_white = g_job.black_and_white;
+            } else if (g_job.phase == JobPhase::ended || g_job.phase == JobPhase::refused) {
+                rc = retrieve_end_answer(soap, id, &ended);
+                answered = true;
+            } else if (waited >= kDataWaitLimitMs) {
+                scan_end_note(ScanEnd::timeout, 0);
+                g_job.retrieving = false;
+                printf("RetrieveImage_blockmode is Timeout wait %d\n", waited);
+                return 10;
+            }
+        }
+        if (answered) {
+            if (ended.due) events_job_ended(ended.info, ended.state, ended.reason);
+            return rc;
+        }
+        if (data) {
+            ImageStream* s = new ImageStream;
+            s->job_id = id;
+            Connection* c = retrieve_connection(soap);
+            if (c != nullptr) c->image_stream = s;
+            return KEZ_RetrieveImage_data(soap, s, black_and_white, reply);
+        }
+        usleep(kReaderPollMs * 1000);
+    }
+}
 
 // The request must name the current job with its token; a refused request changes nothing.
 int retrieve_check_job(struct soap* soap, const _wscn__RetrieveImageRequest* request) {
@@ -31,9 +374,50 @@ int retrieve_check_job(struct soap* soap, const _wscn__RetrieveImageRequest* req
 }  // namespace
 
 int __wscn__RetrieveImage(struct soap* soap, _wscn__RetrieveImageRequest* request,
-                          _wscn__RetrieveImageResponse*) {
+                          _wscn__RetrieveImageResponse* reply) {
     const int rc = retrieve_check_job(soap, request);
     if (rc != 0) return rc;
     printf("%s Start\n", "__wscn__RetrieveImage");
-    return soap_receiver_fault(soap, "Image retrieval not available", nullptr);
+    {
+        std::lock_guard<std::mutex> hold(g_job_lock);
+        if (g_job.retrieving) {
+            soap_sender_fault(soap, "Another RetrieveImage of this job is being answered.",
+                              nullptr);
+            return 5;
+        }
+        if (g_job.phase == JobPhase::prepared) {
+            printf("<<<<<<<<<<<<<Create SCAN thread>>>>>>>>>>>\n");
+            g_job.phase = JobPhase::starting;
+            pthread_t tid;
+            if (pthread_create(&tid, nullptr, kez_createscan_job,
+                               reinterpret_cast<void*>(intptr_t(g_job.id))) != 0)
+                scan_end_set(ScanEnd::error, KVCE_START_REJECTED);
+        }
+        g_job.retrieving = true;
+    }
+    const int result = KEZ_RetrieveImage_blockmode(soap, request, reply);
+    printf("%s End\n", "__wscn__RetrieveImage");
+    return result;
+}
+
+void retrieve_image_finish(struct soap* soap) {
+    Connection* c = retrieve_connection(soap);
+    if (c == nullptr || c->image_stream == nullptr) return;
+    ImageStream* s = static_cast<ImageStream*>(c->image_stream);
+    c->image_stream = nullptr;
+    if (!s->closed) {
+        // The reply failed before its attachment was sent: the block stays for the next call.
+        std::lock_guard<std::mutex> hold(g_job_lock);
+        if (g_job.id == s->job_id) g_job.retrieving = false;
+    }
+    if (s->file != nullptr) fclose(s->file);
+    if (s->side_done && !s->broken) {
+        JobEventInfo info;
+        {
+            std::lock_guard<std::mutex> hold(g_job_lock);
+            info = retrieve_event_info(s->job_id);
+        }
+        events_side_delivered(info);
+    }
+    delete s;
 }

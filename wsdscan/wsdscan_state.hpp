@@ -59,6 +59,7 @@ struct Connection {
     size_t (*runtime_frecv)(struct soap*, char*, size_t) = nullptr;
     char request_message_id[kMessageIdMax + 1] = "";
     bool reply_started = false;  // a reply is on the wire: no fault may follow it
+    void* image_stream = nullptr;  // the side a RetrieveImage reply streams (retrieve_image.cpp)
 };
 
 /* ------------------------------------------------------------------------------------------
@@ -104,6 +105,23 @@ enum class JobPhase {
 constexpr std::size_t kJobTokenChars = 32;
 constexpr int kGammaEntries = 255;
 
+// How a job's scan ended; an end is answered to the next RetrieveImage once.
+enum class ScanEnd {
+    none,
+    paper_out,  // the feeder is empty: every side was delivered (or none was there)
+    cancelled,  // CancelJob, or the scanner's abort (0x4002)
+    error,      // a scanner error, a refused start or a failed image transfer (end_code)
+    timeout     // a block was not taken, or did not come, in time
+};
+
+// The hand-over slot: one block record at a time from the block thread to the image reader.
+struct BlockSlot {
+    BlockImageStatus record{};
+    int block_no = 0;
+    bool available = false;  // a record waits to be taken by the reader
+    bool taken = false;      // the reader has consumed the block
+};
+
 // The one job the service runs: the last successful CreateScanJob.
 struct CurrentJob {
     int id = 0;  // 0 while no job is prepared
@@ -112,6 +130,16 @@ struct CurrentJob {
     bool black_and_white = false;  // TIFF output instead of JPEG
     uint16_t gamma[kGammaEntries] = {};
     JobPhase phase = JobPhase::none;
+
+    // Scan state, written by the start thread, the block thread and the request threads.
+    BlockSlot slot;
+    ScanEnd end = ScanEnd::none;
+    uint32_t end_code = 0;        // status code of an error end
+    bool end_reported = false;    // the end state was answered to a RetrieveImage
+    bool cancel_request = false;  // the block thread stops the scan at its next round
+    bool retrieving = false;      // a RetrieveImage of this job is being answered
+    int images = 0;               // sides delivered (ScansCompleted)
+    int front_sides = -1, back_sides = -1;
 };
 
 extern std::mutex g_job_lock;

@@ -109,15 +109,24 @@ IdleCommandSocket::IdleCommandSocket(const TempRoot& root) {
 
 IdleCommandSocket::~IdleCommandSocket() { close(fd_); }
 
-Service::Service(const TempRoot& root, const std::vector<std::string>& args) : root_(root) {
+Service::Service(const TempRoot& root, const std::vector<std::string>& args)
+    : root_(root.path()) {
+    start(args);
+}
+
+Service::Service(const std::string& root, const std::vector<std::string>& args) : root_(root) {
+    start(args);
+}
+
+void Service::start(const std::vector<std::string>& args) {
     port_ = free_port();
-    const std::string logfile = root.at("/wsdscan.log");
+    const std::string logfile = root_ + "/wsdscan.log";
     pid_ = fork();
     if (pid_ == 0) {
         const int out = open(logfile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        setenv("KEZ_ROOT", root.path().c_str(), 1);
+        setenv("KEZ_ROOT", root_.c_str(), 1);
         setenv("KEZ_PORT_53048", std::to_string(port_).c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(KEZ_WSDSCAN_BIN));
@@ -153,7 +162,7 @@ Service::~Service() {
 std::string Service::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
 std::string Service::log() const {
-    std::ifstream f(root_.at("/wsdscan.log"));
+    std::ifstream f(root_ + "/wsdscan.log");
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();

@@ -43,6 +43,8 @@ private:
 class Service {
 public:
     Service(const TempRoot& root, const std::vector<std::string>& args = {});
+    // In a root made by someone else (e.g. the device-program stand-in's).
+    Service(const std::string& root, const std::vector<std::string>& args = {});
     bool wait_ready() const;
     ~Service();
     Service(const Service&) = delete;
@@ -53,7 +55,8 @@ public:
     std::string log() const;
 
 private:
-    const TempRoot& root_;
+    void start(const std::vector<std::string>& args);
+    std::string root_;
     int port_ = 0;
     pid_t pid_ = -1;
 };
