@@ -263,11 +263,11 @@ static int prob_kez_scan_engine(struct platform_device *pdev)
 	size_t windows = 0, irqs = 0, records = 0;
 	int procs, ret;
 
+	gIORegCnt = 0;
 	ret = register_chrdev(KEZ_SCAN_ENGINE_MAJOR, KEZ_SCAN_ENGINE_NAME, &kez_scan_engine_fops);
 	if (ret < 0)
 		return ret;
 
-	gIORegCnt = 0;
 	while (gIORegCnt < KEZ_MAX_IOREGS &&
 	       (res = platform_get_resource(pdev, IORESOURCE_MEM, gIORegCnt)) != NULL) {
 		void __iomem *map = ioremap(res->start, res->end - res->start);

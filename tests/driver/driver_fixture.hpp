@@ -17,6 +17,35 @@ namespace kez_test {
 
 inline unsigned long uaddr(const void* p) { return reinterpret_cast<unsigned long>(p); }
 
+// The recorded calls, in order, joined by spaces.
+inline std::string trace() {
+    std::string s;
+    for (u32 i = 0; i < kez_call_trace_count && i < KEZ_CALL_TRACE_LEN; i++) {
+        if (!s.empty()) s += ' ';
+        s += kez_call_trace[i];
+    }
+    return s;
+}
+
+// The record's defaults: flatbed, 300 dpi, 24-bit colour, 2550 x 3510 pixels, colour job.
+inline ScanParam default_scan() {
+    ScanParam p;
+    std::memset(&p, 0, sizeof(p));
+    p.dwADF = 0;
+    p.byInDataType = 3;
+    p.byOutDataType = 3;
+    p.byInPixelBits = 24;
+    p.byOutPixelBits = 24;
+    p.dwWidthPixels = 2550;
+    p.dwWidthBytes = 2550 * 3;
+    p.wXresolution = 300;
+    p.wYresolution = 300;
+    p.ScanWindow.xExtent = 2550;
+    p.ScanWindow.yExtent = 3510;
+    p.wImageOutputMode = 11;
+    return p;
+}
+
 class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,6 +55,10 @@ protected:
         ASSERT_EQ(kemu_platform_probe_result(), 0);
         file = kemu_open(KEZ_SCAN_ENGINE_MAJOR, 0);
         ASSERT_NE(file, nullptr);
+        // A flatbed colour scan at 300 dpi: its intake resets the per-scan state of every part.
+        ScanParam p = default_scan();
+        ASSERT_EQ(cmd(33, &p), 1);
+        ASSERT_EQ(uScanParamRefusal, 0u);
         kemu_printk_clear();
         kemu_log_clear();
         kez_trace_reset();
@@ -47,15 +80,7 @@ protected:
     static unsigned long scu(unsigned long off) { return SCU_REG_PHYS + off; }
     static unsigned long sh(unsigned long off) { return SHADING_ENGINE_REGISTER_PHYS + off; }
     static unsigned long intc(unsigned long off) { return KEMU_INTC_PHYS + off; }
-    // Calls the recorded routines made, in order, joined by spaces.
-    static std::string trace() {
-        std::string s;
-        for (u32 i = 0; i < kez_call_trace_count && i < KEZ_CALL_TRACE_LEN; i++) {
-            if (!s.empty()) s += ' ';
-            s += kez_call_trace[i];
-        }
-        return s;
-    }
+    static std::string trace() { return kez_test::trace(); }
     struct file* file = nullptr;
 };
 

@@ -325,7 +325,7 @@ TEST_F(Driver, ImageInfoShowsThePlanTheShadingAreasAndThePageCount) {
         "T2BaseAddr=0x00000000(0), T2EndAddr=0x00000000(0), T2Size=0x00000000(0)\n"
         "T3BaseAddr=0x00000000(0), T3EndAddr=0x00000000(0), T3Size=0x00000000(0)\n"
         "T4BaseAddr=0x00000000(0), T4EndAddr=0x00000000(0), T4Size=0x00000000(0)\n"
-        "T5BaseAddr=0x00800000(8), T5EndAddr=0x00d00000(13), T5Size=0x00500000(5)\n"
+        "T5BaseAddr=0x00000000(0), T5EndAddr=0x00000000(0), T5Size=0x00000000(0)\n"
         "T6BaseAddr=0x00000000(0), T6EndAddr=0x00000000(0), T6Size=0x00000000(0)\n"
         "T7BaseAddr=0x00000000(0), T7EndAddr=0x00000000(0), T7Size=0x00000000(0)\n"
         "B1BaseAddr=0x00000000(0), B1EndAddr=0x00000000(0), B1Size=0x00000000(0)\n"
