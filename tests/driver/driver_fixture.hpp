@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/records.hpp"
 #include "kemu/kemu.h"
 #include "kezbsp.h"
 #include <mach/kez_platform.h>
@@ -27,24 +28,8 @@ inline std::string trace() {
     return s;
 }
 
-// The record's defaults: flatbed, 300 dpi, 24-bit colour, 2550 x 3510 pixels, colour job.
-inline ScanParam default_scan() {
-    ScanParam p;
-    std::memset(&p, 0, sizeof(p));
-    p.dwADF = 0;
-    p.byInDataType = 3;
-    p.byOutDataType = 3;
-    p.byInPixelBits = 24;
-    p.byOutPixelBits = 24;
-    p.dwWidthPixels = 2550;
-    p.dwWidthBytes = 2550 * 3;
-    p.wXresolution = 300;
-    p.wYresolution = 300;
-    p.ScanWindow.xExtent = 2550;
-    p.ScanWindow.yExtent = 3510;
-    p.wImageOutputMode = 11;
-    return p;
-}
+// The record the WS-Scan service starts from: flatbed, 300 dpi, 24-bit colour, 2550 x 3510.
+inline ScanParam default_scan() { return kez::wsscan_initial_scanparam(); }
 
 class Driver : public ::testing::Test {
 protected:

@@ -33,9 +33,10 @@ protected:
 };
 
 TEST_F(Interrupts, EnableUnmasksSilencesSourcesAndStartsTheTimer) {
+    kemu_close(file);
+    file = nullptr;
     kemu_reset();
     ASSERT_EQ(init_module(), 0);
-    file = nullptr;
     struct file* f = kemu_open(83, 0);
     kemu_log_clear();
     kemu_reg_set(sf(SF_MOTOR_INTR_ENB), 0xFF);
