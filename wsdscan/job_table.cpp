@@ -15,6 +15,7 @@ void KEZ_Init_JobTable(struct soap*, int slots) {
         s.state = kJobPending;
         s.reason = kReasonJobScanning;
         s.scans_completed = 0;
+        s.has_ticket = false;
         printf("\ninit_i =%d, wsdscan_Job_Status_History =%d ,wsdscan_Job_Reason_History =%d\n", i,
                s.state, s.reason);
     }
@@ -37,6 +38,17 @@ const char* job_reason_text(int code) {
         "JobTimedOut",              "JobTransfering",          "None",
         "ScannerStopped"};
     return code >= 0 && code < int(sizeof table / sizeof table[0]) ? table[code] : "";
+}
+
+JobEventInfo job_event_info(int id) {
+    JobEventInfo info;
+    info.job_id = id;
+    info.scans_completed = g_job.id == id ? g_job.images : 0;
+    if (job_id_has_slot(id)) {
+        info.job_name = g_job_history[id].name;
+        info.user_name = g_job_history[id].user;
+    }
+    return info;
 }
 
 void job_history_end(int id, int state, int reason, int scans_completed) {

@@ -3,6 +3,7 @@
 
 #include <stdsoap2.h>
 
+#include "wsdscan/eventing.hpp"
 #include "wsdscan/wsdscan_state.hpp"
 
 // Sets every slot to Pending / JobScanning with no scans completed and no names.
@@ -16,6 +17,10 @@ const char* job_reason_text(int code);
 
 // True for a job id that has a history slot.
 inline bool job_id_has_slot(int id) { return id >= 1 && id <= kJobIdMax; }
+
+// What the job events say about job `id`: its names and the sides delivered so far (caller
+// holds g_job_lock).
+JobEventInfo job_event_info(int id);
 
 // Records the end of a job in its history slot (caller holds g_job_lock).
 void job_history_end(int id, int state, int reason, int scans_completed);

@@ -52,18 +52,6 @@ constexpr int kDataWaitLimitMs = 60000;
 
 Connection* retrieve_connection(struct soap* soap) { return static_cast<Connection*>(soap->user); }
 
-// What the job events say about job `id` (caller holds g_job_lock).
-JobEventInfo retrieve_event_info(int id) {
-    JobEventInfo info;
-    info.job_id = id;
-    info.scans_completed = g_job.id == id ? g_job.images : 0;
-    if (job_id_has_slot(id)) {
-        info.job_name = g_job_history[id].name;
-        info.user_name = g_job_history[id].user;
-    }
-    return info;
-}
-
 // A job end to announce once the job lock is released.
 struct JobEndEvent {
     bool due = false;
@@ -112,7 +100,7 @@ int retrieve_end_answer(struct soap* soap, int id, JobEndEvent* event) {
     const int images = job.images;
     const int rc = retrieve_end_record(soap, id, images);
     event->due = true;
-    event->info = retrieve_event_info(id);
+    event->info = job_event_info(id);
     if (job_id_has_slot(id)) {
         event->state = job_state_text(g_job_history[id].state);
         event->reason = job_reason_text(g_job_history[id].reason);
@@ -415,7 +403,7 @@ void retrieve_image_finish(struct soap* soap) {
         JobEventInfo info;
         {
             std::lock_guard<std::mutex> hold(g_job_lock);
-            info = retrieve_event_info(s->job_id);
+            info = job_event_info(s->job_id);
         }
         events_side_delivered(info);
     }

@@ -85,7 +85,19 @@ int ticket_bytes_per_line(const std::string& color, int pixels) {
     return 3 * pixels;
 }
 
-// The reply's DocumentFinalParameters from the reading.
+// Copies a ticket text into a history field, cut to its size.
+void ticket_copy_text(char* out, std::size_t size, const char* const* in) {
+    snprintf(out, size, "%s", in != nullptr && *in != nullptr ? *in : "");
+}
+
+}  // namespace
+
+/* ------------------------------------------------------------------------------------------
+ * Reading a ticket
+ * ------------------------------------------------------------------------------------------ */
+
+namespace wsdscan {
+
 wscn__DocumentParametersType* ticket_final_parameters(struct soap* soap, const TicketReading& t) {
     auto* d = soap_new_wscn__DocumentParametersType(soap);
     d->Format = ticket_new_text(soap, t.format);
@@ -120,19 +132,6 @@ wscn__DocumentParametersType* ticket_final_parameters(struct soap* soap, const T
     front->Resolution->Height = t.res_height;
     return d;
 }
-
-// Copies a ticket text into a history field, cut to its size.
-void ticket_copy_text(char* out, std::size_t size, const char* const* in) {
-    snprintf(out, size, "%s", in != nullptr && *in != nullptr ? *in : "");
-}
-
-}  // namespace
-
-/* ------------------------------------------------------------------------------------------
- * Reading a ticket
- * ------------------------------------------------------------------------------------------ */
-
-namespace wsdscan {
 
 TicketReading ticket_read(const wscn__ScanTicketType* ticket) {
     TicketReading t;
@@ -356,6 +355,8 @@ int KEZ_CreateScanJob(struct soap* soap, _wscn__CreateScanJobRequest* request,
     slot.state = kJobPending;
     slot.reason = kReasonJobScanning;
     slot.scans_completed = 0;
+    slot.ticket = t;
+    slot.has_ticket = true;
 
     CurrentJob job;
     std::string reason;

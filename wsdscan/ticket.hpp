@@ -7,6 +7,7 @@
 
 #include "common/kez_records.h"
 #include "soapH.h"
+#include "wsdscan/ticket_reading.hpp"
 
 // WS-Scan faults of the job operations.
 #define WSDSCAN_FAULT_INVALID_TICKET "wscn:ClientErrorInvalidScanTicket"
@@ -36,24 +37,6 @@ int KEZ_Check_JobToken(struct soap* soap, const char* const* job_token);
 
 namespace wsdscan {
 
-// What the service makes of a ticket, with every default filled in.
-struct TicketReading {
-    std::string format = "exif";
-    int quality = 0;
-    int images_to_transfer = 0;
-    bool has_images_to_transfer = false;
-    std::string input_source = "ADF";
-    bool has_input_source = false;
-    std::string content_type = "Photo";
-    bool input_size_choice_missing = false;
-    int size_width = 8500, size_height = 14000;  // thousandths of an inch
-    int scale_width = 100, scale_height = 100;
-    std::string rotation = "0";
-    int x_offset = 0, y_offset = 0, region_width = 8500, region_height = 14000;
-    std::string color = "RGB24";
-    int res_width = 300, res_height = 300;
-};
-
 // Why a ticket cannot be taken.
 enum class TicketRefusal {
     none,
@@ -63,6 +46,9 @@ enum class TicketRefusal {
 };
 
 TicketReading ticket_read(const wscn__ScanTicketType* ticket);
+
+// The DocumentFinalParameters of a reading, allocated in the context.
+wscn__DocumentParametersType* ticket_final_parameters(struct soap* soap, const TicketReading& t);
 
 // Builds the job's ScanParam (and black-and-white flag) from a reading, or says why not.
 // `reason` gets a short text for the trace.

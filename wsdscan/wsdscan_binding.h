@@ -50,6 +50,7 @@ struct SOAP_ENV__Header {
     struct wsa__Relationship* wsa__RelatesTo;
     xsd__anyURI wsa__To;
     xsd__anyURI wsa__Action;
+    xsd__anyURI wse__Identifier;  // the subscription an Unsubscribe names; never in replies
 };
 
 /* ------------------------------------------------------------------------------------------

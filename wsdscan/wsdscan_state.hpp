@@ -10,6 +10,7 @@
 #include <stdsoap2.h>
 
 #include "common/kez_records.h"
+#include "wsdscan/ticket_reading.hpp"
 
 namespace wsdscan {
 
@@ -60,6 +61,7 @@ struct Connection {
     char request_message_id[kMessageIdMax + 1] = "";
     bool reply_started = false;  // a reply is on the wire: no fault may follow it
     void* image_stream = nullptr;  // the side a RetrieveImage reply streams (retrieve_image.cpp)
+    int event_job_id = 0;          // the job the events after the reply concern
 };
 
 /* ------------------------------------------------------------------------------------------
@@ -77,6 +79,8 @@ struct JobHistorySlot {
     int state;            // JobState code
     int reason;           // JobStateReason code
     int scans_completed;  // sides delivered
+    bool has_ticket;      // ticket holds the job's own document parameters
+    TicketReading ticket;
 };
 
 // JobState and JobStateReason codes, in the order of the WS-Scan values.

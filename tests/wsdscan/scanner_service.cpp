@@ -1,0 +1,45 @@
+#include "scanner_service.hpp"
+
+namespace wsdscan_test {
+
+ScannerService::ScannerService(const std::string& scenario) {
+    vantor::SimProcess::Options o;
+    o.scenario = scenario;
+    o.root = root_.path();
+    sim_.reset(new vantor::SimProcess(o));
+    if (!sim_->ok()) return;
+    service_.reset(new Service(root_));
+    ok_ = service_->wait_ready();
+}
+
+HttpResponse soap_call(int port, const std::string& envelope, bool ipv6) {
+    HttpResponse r;
+    HttpConnection c(port, ipv6);
+    if (c.ok() && c.send_raw(http_post(envelope))) c.read_response(&r);
+    return r;
+}
+
+std::string scan_request(const std::string& action, const std::string& body,
+                         const std::string& more_header) {
+    static int n = 0;
+    return soap_envelope(wsa_header(action, "urn:uuid:test-" + std::to_string(++n), more_header),
+                         body);
+}
+
+std::string text_of(const HttpResponse& r, const std::string& expr) {
+    return xpath(r.body, "string(" + expr + ")");
+}
+
+std::string create_scan_job_request(const std::string& name, const std::string& user,
+                                    const std::string& params) {
+    return scan_request("CreateScanJob",
+                        "<wscn:CreateScanJobRequest><wscn:ScanTicket><wscn:JobDescription>"
+                        "<wscn:JobName>" + name + "</wscn:JobName><wscn:JobOriginatingUserName>" +
+                            user +
+                            "</wscn:JobOriginatingUserName></wscn:JobDescription>"
+                            "<wscn:DocumentParameters>" + params +
+                            "</wscn:DocumentParameters></wscn:ScanTicket>"
+                            "</wscn:CreateScanJobRequest>");
+}
+
+}  // namespace wsdscan_test

@@ -1,0 +1,41 @@
+// The service started for a test with the device-program stand-in behind it: one temporary root,
+// the simulated scanner on its sockets, kez_wsdscan on a free port; and a SOAP call helper.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "harness.hpp"
+#include "platform/vantor/sim_process.hpp"
+
+namespace wsdscan_test {
+
+class ScannerService {
+public:
+    explicit ScannerService(const std::string& scenario = "sheets=2\n");
+    bool ok() const { return ok_; }
+    Service& service() { return *service_; }
+    vantor::SimProcess& sim() { return *sim_; }
+
+private:
+    TempRoot root_;
+    std::unique_ptr<vantor::SimProcess> sim_;
+    std::unique_ptr<Service> service_;
+    bool ok_ = false;
+};
+
+// Posts one SOAP request on a new connection (IPv6 loopback when ipv6) and reads the response.
+HttpResponse soap_call(int port, const std::string& envelope, bool ipv6 = false);
+
+// A WS-Scan request with the usual header; `action` is the WS-Scan operation name.
+std::string scan_request(const std::string& action, const std::string& body,
+                         const std::string& more_header = "");
+
+// The string value of an XPath expression over a reply body.
+std::string text_of(const HttpResponse& r, const std::string& expr);
+
+// CreateScanJob with a job name and user and the given DocumentParameters content.
+std::string create_scan_job_request(const std::string& name, const std::string& user,
+                                    const std::string& params = "");
+
+}  // namespace wsdscan_test
