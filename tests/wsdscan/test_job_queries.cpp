@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "scan_client.hpp"
 #include "scanner_service.hpp"
 
 using namespace wsdscan_test;
@@ -272,4 +273,74 @@ TEST_F(JobQueries, JobElementsHistoryActiveJobsAndCancel) {
     EXPECT_EQ(text_of(r, st + wscn("JobId")), "42");
     EXPECT_EQ(text_of(r, st + wscn("JobState")), "");
     EXPECT_EQ(text_of(r, st + wscn("ScansCompleted")), "0");
+}
+
+// The history after a completed, a cancelled and a failed scan, and no active job after them.
+TEST_F(JobQueries, HistoryAfterCompletedCancelledAndFailedScans) {
+    auto status_of = [&](int id, const std::string& what) {
+        const HttpResponse r = job_elements(port(), id, {"wscn:JobStatus"});
+        return text_of(r, body("GetJobElementsResponse") + "/" + wscn("JobElements") + "/" +
+                              wscn("ElementData") + "/" + wscn("JobStatus") + "/" + what);
+    };
+    const std::string a = body("GetActiveJobsResponse") + "/" + wscn("ActiveJobs") + "/" + wscn("JobSummary");
+
+    // Completed: one sheet, one side, then the feeder is empty.
+    scanner_->sim().set_scenario("sheets=1\n");
+    const Job done = create_job(port(), {"ADF", -1, "RGB24", 300});
+    ASSERT_TRUE(done.ok) << done.response.body;
+    EXPECT_EQ(retrieve_image(port(), done.id, done.token).status, 200);
+    EXPECT_EQ(retrieve_image(port(), done.id, done.token).fault_subcode,
+              "wscn:ClientErrorNoImagesAvailable");
+    EXPECT_EQ(status_of(done.id, wscn("JobState")), "Completed");
+    EXPECT_EQ(status_of(done.id, wscn("JobStateReasons") + "/" + wscn("JobStateReason")),
+              "JobCompletedSuccessfully");
+    EXPECT_EQ(status_of(done.id, wscn("ScansCompleted")), "1");
+    EXPECT_EQ(text_of(active_jobs(port()), "count(" + a + ")"), "0");
+    EXPECT_EQ(fault_subcode(cancel_job(port(), done.id)), "wscn:ClientErrorJobIdNotFound");
+
+    // Cancelled while scanning: one side out, CancelJob, the next RetrieveImage gets the cancel.
+    scanner_->sim().set_scenario("sheets=4\n");
+    const Job cancelled = create_job(port(), {"ADF", -1, "RGB24", 300});
+    ASSERT_TRUE(cancelled.ok);
+    EXPECT_EQ(retrieve_image(port(), cancelled.id, cancelled.token).status, 200);
+    HttpResponse act = active_jobs(port());
+    EXPECT_EQ(text_of(act, "count(" + a + ")"), "1");
+    EXPECT_EQ(text_of(act, a + "/" + wscn("JobState")), "Processing");
+    EXPECT_EQ(text_of(act, a + "/" + wscn("ScansCompleted")), "1");
+    EXPECT_EQ(cancel_job(port(), cancelled.id).status, 200);
+    EXPECT_EQ(retrieve_image(port(), cancelled.id, cancelled.token).fault_subcode,
+              "wscn:ClientErrorJobCancelled");
+    EXPECT_EQ(status_of(cancelled.id, wscn("JobState")), "Canceled");
+    EXPECT_EQ(status_of(cancelled.id, wscn("JobStateReasons") + "/" + wscn("JobStateReason")),
+              "JobCanceledAtDevice");
+    EXPECT_EQ(status_of(cancelled.id, wscn("ScansCompleted")), "1");
+
+    // Cancelled before its scan started: the scan never starts.
+    scanner_->sim().set_scenario("sheets=4\n");
+    const Job unstarted = create_job(port(), {"ADF", -1, "RGB24", 300});
+    ASSERT_TRUE(unstarted.ok);
+    EXPECT_EQ(cancel_job(port(), unstarted.id).status, 200);
+    EXPECT_EQ(retrieve_image(port(), unstarted.id, unstarted.token).fault_subcode,
+              "wscn:ClientErrorJobCancelled");
+    EXPECT_EQ(status_of(unstarted.id, wscn("ScansCompleted")), "0");
+
+    // Failed: a jam on the first block.
+    scanner_->sim().set_scenario("sheets=2\nfail_block=0\nfail_code=0x2002\n");
+    const Job failed = create_job(port(), {"ADF", -1, "RGB24", 300});
+    ASSERT_TRUE(failed.ok);
+    EXPECT_NE(retrieve_image(port(), failed.id, failed.token).status, 200);
+    EXPECT_EQ(status_of(failed.id, wscn("JobState")), "Aborted");
+    EXPECT_EQ(status_of(failed.id, wscn("JobStateReasons") + "/" + wscn("JobStateReason")),
+              "ScannerStopped");
+    EXPECT_EQ(text_of(active_jobs(port()), "count(" + a + ")"), "0");
+    scanner_->sim().set_scenario("sheets=2\n");
+
+    const HttpResponse h = job_history(port());
+    const std::string s = body("GetJobHistoryResponse") + "/" + wscn("JobHistory") + "/" + wscn("JobSummary");
+    for (const auto& want : {std::make_pair(done.id, "Completed"), std::make_pair(cancelled.id, "Canceled"),
+                             std::make_pair(unstarted.id, "Canceled"), std::make_pair(failed.id, "Aborted")}) {
+        SCOPED_TRACE(want.first);
+        const std::string at = s + "[" + wscn("JobId") + "='" + std::to_string(want.first) + "']/";
+        EXPECT_EQ(text_of(h, at + wscn("JobState")), want.second);
+    }
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "event_listener.hpp"
+#include "scan_client.hpp"
 #include "scanner_service.hpp"
 
 using namespace wsdscan_test;
@@ -239,4 +240,76 @@ TEST_F(Subscribe, DeadOrHungSubscriberDoesNotSlowTheReplies) {
                   std::chrono::steady_clock::now() - t0).count(), 500);
     EXPECT_EQ(soap_call(port(), unsubscribe_request(id)).status, 200);
     listener_ = new EventListener(port_of_listener);
+}
+
+// A real scan: the events of the job's life in order, the end reported once.
+TEST_F(Subscribe, ScanProducesTheJobEventsInOrder) {
+    HttpResponse r = soap_call(port(), subscribe_request("http://127.0.0.1:5357/scan", all_six()));
+    ASSERT_EQ(r.status, 200) << r.body;
+    const std::string id = identifier_of(r);
+    const std::string to = "http://127.0.0.1:5357/scan";
+    auto state = [](const EventPost& p) { return event_text(p, "//" + wscn("JobState")); };
+
+    // Two sheets simplex: two sides, then the feeder is empty.
+    scanner_->sim().set_scenario("sheets=2\n");
+    std::size_t at = listener_->posts().size();
+    const Job job = wsdscan_test::create_job(port(), {"ADF", -1, "RGB24", 300});
+    ASSERT_TRUE(job.ok) << job.response.body;
+    EXPECT_EQ(retrieve_image(port(), job.id, job.token).status, 200);
+    EXPECT_EQ(retrieve_image(port(), job.id, job.token).status, 200);
+    EXPECT_EQ(retrieve_image(port(), job.id, job.token).fault_subcode,
+              "wscn:ClientErrorNoImagesAvailable");
+    EXPECT_EQ(retrieve_image(port(), job.id, job.token).fault_subcode,
+              "wscn:ClientErrorNoImagesAvailable");
+    std::vector<EventPost> p = listener_->wait_for(at + 6);
+    ASSERT_EQ(p.size(), at + 6);
+    const char* order[][2] = {{"ScannerStatusSummaryEvent", ""}, {"JobStatusEvent", "Started"},
+                              {"JobStatusEvent", "Processing"}, {"JobStatusEvent", "Processing"},
+                              {"JobEndStateEvent", ""},          {"JobStatusEvent", "Completed"}};
+    for (int i = 0; i < 6; ++i) {
+        expect_event(p[at + i], order[i][0], to);
+        if (order[i][1][0] != '\0') EXPECT_EQ(state(p[at + i]), order[i][1]) << i;
+        if (i > 0) EXPECT_EQ(event_text(p[at + i], "//" + wscn("JobId")), std::to_string(job.id));
+    }
+    EXPECT_EQ(event_text(p[at + 3], "//" + wscn("ScansCompleted")), "2");
+    EXPECT_EQ(event_text(p[at + 4], "//" + wscn("JobCompletedState")), "Completed");
+    EXPECT_EQ(event_text(p[at + 4], "//" + wscn("JobStateReason")), "JobCompletedSuccessfully");
+    EXPECT_EQ(event_text(p[at + 4], "//" + wscn("ScansCompleted")), "2");
+    usleep(300 * 1000);
+    EXPECT_EQ(listener_->posts().size(), at + 6);  // the repeated end sends nothing
+
+    // Cancelled while scanning: Terminating, the end once (Canceled), Canceled.
+    scanner_->sim().set_scenario("sheets=4\n");
+    at = listener_->posts().size();
+    const Job cancelled = wsdscan_test::create_job(port(), {"ADF", -1, "RGB24", 300});
+    ASSERT_TRUE(cancelled.ok);
+    EXPECT_EQ(retrieve_image(port(), cancelled.id, cancelled.token).status, 200);
+    EXPECT_EQ(soap_call(port(), cancel_request(std::to_string(cancelled.id))).status, 200);
+    EXPECT_EQ(retrieve_image(port(), cancelled.id, cancelled.token).fault_subcode,
+              "wscn:ClientErrorJobCancelled");
+    p = listener_->wait_for(at + 6);
+    ASSERT_EQ(p.size(), at + 6);
+    EXPECT_EQ(state(p[at + 2]), "Processing");
+    EXPECT_EQ(state(p[at + 3]), "Terminating");
+    expect_event(p[at + 4], "JobEndStateEvent", to);
+    EXPECT_EQ(event_text(p[at + 4], "//" + wscn("JobCompletedState")), "Canceled");
+    EXPECT_EQ(event_text(p[at + 4], "//" + wscn("ScansCompleted")), "1");
+    EXPECT_EQ(state(p[at + 5]), "Canceled");
+    usleep(300 * 1000);
+    EXPECT_EQ(listener_->posts().size(), at + 6);
+
+    // A failed scan ends Aborted.
+    scanner_->sim().set_scenario("sheets=2\nfail_block=0\nfail_code=0x2002\n");
+    at = listener_->posts().size();
+    const Job failed = wsdscan_test::create_job(port(), {"ADF", -1, "RGB24", 300});
+    ASSERT_TRUE(failed.ok);
+    EXPECT_NE(retrieve_image(port(), failed.id, failed.token).status, 200);
+    p = listener_->wait_for(at + 4);
+    ASSERT_EQ(p.size(), at + 4);
+    expect_event(p[at + 2], "JobEndStateEvent", to);
+    EXPECT_EQ(event_text(p[at + 2], "//" + wscn("JobCompletedState")), "Aborted");
+    EXPECT_EQ(event_text(p[at + 2], "//" + wscn("JobStateReason")), "ScannerStopped");
+    EXPECT_EQ(state(p[at + 3]), "Aborted");
+    scanner_->sim().set_scenario("sheets=2\n");
+    EXPECT_EQ(soap_call(port(), unsubscribe_request(id)).status, 200);
 }
