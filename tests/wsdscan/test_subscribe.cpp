@@ -268,8 +268,12 @@ TEST_F(Subscribe, ScanProducesTheJobEventsInOrder) {
                               {"JobEndStateEvent", ""},          {"JobStatusEvent", "Completed"}};
     for (int i = 0; i < 6; ++i) {
         expect_event(p[at + i], order[i][0], to);
-        if (order[i][1][0] != '\0') EXPECT_EQ(state(p[at + i]), order[i][1]) << i;
-        if (i > 0) EXPECT_EQ(event_text(p[at + i], "//" + wscn("JobId")), std::to_string(job.id));
+        if (order[i][1][0] != '\0') {
+            EXPECT_EQ(state(p[at + i]), order[i][1]) << i;
+        }
+        if (i > 0) {
+            EXPECT_EQ(event_text(p[at + i], "//" + wscn("JobId")), std::to_string(job.id));
+        }
     }
     EXPECT_EQ(event_text(p[at + 3], "//" + wscn("ScansCompleted")), "2");
     EXPECT_EQ(event_text(p[at + 4], "//" + wscn("JobCompletedState")), "Completed");
