@@ -126,10 +126,16 @@ int main(int argc, char **argv)
     set_usb(usb_interrupt);
 
     int port = kez::port(8080);
-    struct MHD_Daemon *daemon = MHD_start_daemon(
-        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG, (uint16_t)port, nullptr,
-        nullptr, on_request, &library, MHD_OPTION_NOTIFY_COMPLETED, on_completed, nullptr,
-        MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
+    // IPv6 and IPv4 on one socket where the host has IPv6, else IPv4 alone.
+    struct MHD_Daemon *daemon = nullptr;
+    for (unsigned family : {(unsigned)MHD_USE_DUAL_STACK, 0u}) {
+        daemon = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG |
+                                      family,
+                                  (uint16_t)port, nullptr, nullptr, on_request, &library, MHD_OPTION_NOTIFY_COMPLETED,
+                                  on_completed, nullptr, MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
+        if (daemon)
+            break;
+    }
     if (!daemon) {
         std::fprintf(stderr, "kez_webhost: cannot listen on port %d\n", port);
         return 1;

@@ -74,6 +74,24 @@ TEST(WebHost, ServesStaticDocumentsAndOnlyFromTheirService)
     EXPECT_EQ(status, 404);
 }
 
+TEST(WebHost, AnswersOnIpv6TooWhereTheHostHasIt)
+{
+    int s6 = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    bool ipv6 = s6 >= 0 && bind(s6, (sockaddr *)&a, sizeof a) == 0;
+    if (s6 >= 0)
+        close(s6);
+    if (!ipv6)
+        GTEST_SKIP() << "no IPv6 loopback here";
+    WebHost host;
+    ASSERT_TRUE(host.start());
+    std::string code = kez::test::run("curl -s -g -o /dev/null -w '%{http_code}' 'http://[::1]:" +
+                                      std::to_string(host.port) + "/DevMgmt/DiscoveryTree.xml'");
+    EXPECT_EQ(code, "200");
+}
+
 TEST(WebHost, ConcurrentGetsReturnWholeDocuments)
 {
     WebHost host;
