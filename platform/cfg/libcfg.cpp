@@ -1,6 +1,7 @@
 // The configuration-tree library over Mini-XML.
 #include "libcfg.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,10 +42,38 @@ mxml_type_t load_type(mxml_node_t *)
     return MXML_OPAQUE;
 }
 
+bool blank(const char *text)
+{
+    for (; text && *text; ++text)
+        if (!std::isspace((unsigned char)*text))
+            return false;
+    return true;
+}
+
+// Drops the white space between elements that a load keeps, so that saving (which indents the
+// tree itself) writes the same file again rather than adding to it each time.
+void drop_layout_whitespace(mxml_node_t *tree)
+{
+    std::vector<mxml_node_t *> drop;
+    for (mxml_node_t *n = tree; n; n = mxmlWalkNext(n, tree, MXML_DESCEND)) {
+        if (mxmlGetType(n) != MXML_OPAQUE || !blank(mxmlGetOpaque(n)))
+            continue;
+        bool between_elements = false;
+        for (mxml_node_t *c = mxmlGetFirstChild(mxmlGetParent(n)); c && !between_elements; c = mxmlGetNextSibling(c))
+            between_elements = mxmlGetType(c) == MXML_ELEMENT;
+        if (between_elements || !mxmlGetParent(n))
+            drop.push_back(n);
+    }
+    for (mxml_node_t *n : drop)
+        mxmlDelete(n);
+}
+
 // Indents the saved file one tab per level, one element per line.
 const char *save_whitespace(mxml_node_t *node, int where)
 {
     static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    if (mxmlGetType(node) == MXML_ELEMENT && !std::strncmp(mxmlGetElement(node), "?xml", 4))
+        return where == MXML_WS_AFTER_OPEN ? "\n" : nullptr;
     if (!is_element(node))
         return nullptr;
     int level = -1;
@@ -86,6 +115,8 @@ mxml_node_t *cfg_init(const char *path)
         return nullptr;
     mxml_node_t *tree = mxmlLoadFile(nullptr, f, load_type);
     std::fclose(f);
+    if (tree)
+        drop_layout_whitespace(tree);
     if (tree && !root_element(tree)) {
         mxmlDelete(tree);
         return nullptr;
@@ -208,6 +239,8 @@ int cfg_save_file(mxml_node_t *tree, const char *path)
     FILE *f = std::fopen(tmp.c_str(), "w");
     if (!f)
         return -1;
+    // Elements that callers added beside the kept white space of an empty element.
+    drop_layout_whitespace(tree);
     mxmlSetWrapMargin(0);
     int rc = mxmlSaveFile(tree, f, save_whitespace);
     if (std::fclose(f) != 0 || rc != 0 || std::rename(tmp.c_str(), path) != 0) {

@@ -340,12 +340,14 @@ TEST(EsclCapabilities, PatchedWithIdentityAndFixedCapabilitiesOnce)
     put("/tmp/ftdram.txt", "512\n");
     char *out = nullptr;
     int length = 0;
-    ASSERT_EQ(eSCL_GetScanCapa(&out, &length, ESCL_LINK_HTTP), 0);
+    ASSERT_EQ(eSCL_GetScanCapa(&out, &length, ESCL_LINK_USB), 0);
+    const std::string first(out, (size_t)length);
     std::free(out);
     ASSERT_EQ(eSCL_GetScanCapa(&out, &length, ESCL_LINK_USB), 0);
     ASSERT_NE(out, nullptr);
     std::string text(out, (size_t)length);
     std::free(out);
+    EXPECT_EQ(text, first) << "a second request changes nothing";
 
     Caps c(text);
     ASSERT_EQ(c.error, 0) << text;
@@ -374,6 +376,10 @@ TEST(EsclCapabilities, PatchedWithIdentityAndFixedCapabilitiesOnce)
 
     ASSERT_EQ(eSCL_GetScanCapa(&out, &length, ESCL_LINK_HTTPS), 0);
     text.assign(out, (size_t)length);
+    std::free(out);
+    // Every request writes the same file again: nothing grows.
+    ASSERT_EQ(eSCL_GetScanCapa(&out, &length, ESCL_LINK_HTTPS), 0);
+    EXPECT_EQ(std::string(out, (size_t)length), text);
     std::free(out);
     EXPECT_NE(text.find("https://" + std::string(host) + ".local/index.htm"), std::string::npos);
     EXPECT_NE(text.find("<scan:Normal>4</scan:Normal>"), std::string::npos);
