@@ -1,5 +1,7 @@
 #include "wsdscan/event_client.hpp"
 
+#include "wsdscan/wsdscan_state.hpp"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -7,10 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 namespace wsdscan {
@@ -69,34 +68,17 @@ int connect_bounded(int fd, const EventDestination& dest) {
     return 0;
 }
 
-// The one delivery thread and its queue.
-struct Pending {
-    EventDestination dest;
-    std::string request;
-};
 
-struct DeliveryQueue {
-    std::mutex lock;
-    std::condition_variable wake;   // the thread: work queued
-    std::condition_variable idle;   // waiters: queue drained
-    std::deque<Pending> items;
-    bool sending = false;
-    bool started = false;
-};
 
-DeliveryQueue& delivery_queue() {
-    static DeliveryQueue* q = new DeliveryQueue;  // lives as long as the process
-    return *q;
-}
 
 int send_request(const EventDestination& dest, const std::string& request);
 
 void delivery_thread() {
-    DeliveryQueue& q = delivery_queue();
+    EventQueue& q = *g_event_queue;
     std::unique_lock<std::mutex> l(q.lock);
     for (;;) {
         q.wake.wait(l, [&] { return !q.items.empty(); });
-        Pending p = std::move(q.items.front());
+        QueuedEvent p = std::move(q.items.front());
         q.items.pop_front();
         q.sending = true;
         l.unlock();
@@ -186,7 +168,7 @@ bool event_queue(const EventDestination& dest, const std::string& text) {
         return false;
     }
     printf("send_WSE ip = '%s',content='%s'\n", dest.host_header.c_str(), text.c_str());
-    DeliveryQueue& q = delivery_queue();
+    EventQueue& q = *g_event_queue;
     std::lock_guard<std::mutex> l(q.lock);
     if (q.items.size() >= std::size_t(kEventQueueMax)) {
         printf("send_WSE: queue full, event dropped\n");
@@ -196,13 +178,13 @@ bool event_queue(const EventDestination& dest, const std::string& text) {
         std::thread(delivery_thread).detach();
         q.started = true;
     }
-    q.items.push_back(Pending{dest, std::move(request)});
+    q.items.push_back(QueuedEvent{dest, std::move(request)});
     q.wake.notify_one();
     return true;
 }
 
 bool event_queue_wait_idle(int timeout_ms) {
-    DeliveryQueue& q = delivery_queue();
+    EventQueue& q = *g_event_queue;
     std::unique_lock<std::mutex> l(q.lock);
     return q.idle.wait_for(l, std::chrono::milliseconds(timeout_ms),
                            [&] { return q.items.empty() && !q.sending; });

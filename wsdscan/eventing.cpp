@@ -12,6 +12,7 @@
 #include "common/xml_text.hpp"
 #include "wsdscan/event_messages.hpp"
 #include "wsdscan/scanner_status.hpp"
+#include "wsdscan/wsdscan_state.hpp"
 
 namespace wsdscan {
 
@@ -42,26 +43,7 @@ const FilterRow kFilters[] = {
      {kAllJobEvents, SubscribeReply::None}},
 };
 
-struct Subscription {
-    std::string identifier;
-    NotifyTarget target;
-    unsigned flags = 0;
-    unsigned long serial = 0;  // order of arrival, to find the oldest
-};
 
-// The subscription table, and which job has had its end event. Connection threads subscribe,
-// unsubscribe and raise events at once, so both are guarded.
-struct EventingState {
-    std::mutex lock;
-    std::vector<Subscription> subscriptions;
-    unsigned long next_serial = 1;
-    int ended_job = 0;  // the job whose end was reported; 0 while the current job runs
-};
-
-EventingState& eventing_state() {
-    static EventingState* s = new EventingState;  // lives as long as the process
-    return *s;
-}
 
 // One event for one subscriber: a new MessageID, the text, queued for delivery.
 using EventBuilder = std::string (*)(const EventHeader&, const void*);
@@ -69,7 +51,7 @@ using EventBuilder = std::string (*)(const EventHeader&, const void*);
 void raise(unsigned flag, const void* arg, EventBuilder build) {
     std::vector<NotifyTarget> targets;
     {
-        EventingState& s = eventing_state();
+        EventingState& s = *g_eventing;
         std::lock_guard<std::mutex> l(s.lock);
         for (const Subscription& sub : s.subscriptions)
             if (sub.flags & flag) targets.push_back(sub.target);
@@ -111,7 +93,7 @@ std::string build_job_end(const EventHeader& h, const void* p) {
 
 // Claims the end event of the job: true the first time for a job, false after.
 bool claim_job_end(int job_id) {
-    EventingState& s = eventing_state();
+    EventingState& s = *g_eventing;
     std::lock_guard<std::mutex> l(s.lock);
     if (s.ended_job == job_id) return false;
     s.ended_job = job_id;
@@ -215,7 +197,7 @@ std::string subscription_add(const NotifyTarget& target, unsigned flags) {
     sub.identifier = std::string("urn:uuid:") + uuid;
     sub.target = target;
     sub.flags = flags;
-    EventingState& s = eventing_state();
+    EventingState& s = *g_eventing;
     std::lock_guard<std::mutex> l(s.lock);
     sub.serial = s.next_serial++;
     if (s.subscriptions.size() >= std::size_t(kMaxSubscriptions)) {
@@ -231,7 +213,7 @@ std::string subscription_add(const NotifyTarget& target, unsigned flags) {
 }
 
 bool subscription_remove(const std::string& identifier) {
-    EventingState& s = eventing_state();
+    EventingState& s = *g_eventing;
     std::lock_guard<std::mutex> l(s.lock);
     for (auto it = s.subscriptions.begin(); it != s.subscriptions.end(); ++it)
         if (it->identifier == identifier) {
@@ -242,13 +224,13 @@ bool subscription_remove(const std::string& identifier) {
 }
 
 int subscription_count() {
-    EventingState& s = eventing_state();
+    EventingState& s = *g_eventing;
     std::lock_guard<std::mutex> l(s.lock);
     return int(s.subscriptions.size());
 }
 
 void subscriptions_clear() {
-    EventingState& s = eventing_state();
+    EventingState& s = *g_eventing;
     std::lock_guard<std::mutex> l(s.lock);
     s.subscriptions.clear();
     s.ended_job = 0;
@@ -284,7 +266,7 @@ std::string destination_responses_text(const std::vector<std::string>& client_co
 
 void events_after_create_scan_job(const JobEventInfo& job, const ScannerStatus* status) {
     {
-        EventingState& s = eventing_state();
+        EventingState& s = *g_eventing;
         std::lock_guard<std::mutex> l(s.lock);
         s.ended_job = 0;
     }

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <stdsoap2.h>
 
 #include "common/kez_records.h"
+#include "wsdscan/eventing.hpp"
 #include "wsdscan/ticket_reading.hpp"
 
 namespace wsdscan {
@@ -154,5 +159,45 @@ extern CurrentJob g_job;
 
 // The gamma channel table of the last exposure settings in range (the same for R, G and B).
 extern uint16_t g_gamma_table[kGammaEntries];
+
+/* ------------------------------------------------------------------------------------------
+ * Eventing (each record guarded by its own lock)
+ * ------------------------------------------------------------------------------------------ */
+
+struct Subscription {
+    std::string identifier;  // "urn:uuid:...", what Unsubscribe must name
+    NotifyTarget target;
+    unsigned flags = 0;        // EventFlag bits
+    unsigned long serial = 0;  // order of arrival, to find the oldest
+};
+
+// The subscription table, and which job has had its end event. Connection threads subscribe,
+// unsubscribe and raise events at once.
+struct EventingState {
+    std::mutex lock;
+    std::vector<Subscription> subscriptions;  // at most kMaxSubscriptions
+    unsigned long next_serial = 1;
+    int ended_job = 0;  // the job whose end was reported; 0 while the current job runs
+};
+
+// One event waiting for the delivery thread: where it goes and the whole HTTP request.
+struct QueuedEvent {
+    EventDestination dest;
+    std::string request;
+};
+
+// The delivery thread's queue: request threads push, the one delivery thread pops.
+struct EventQueue {
+    std::mutex lock;
+    std::condition_variable wake;  // the thread: work queued
+    std::condition_variable idle;  // waiters: queue drained
+    std::deque<QueuedEvent> items;  // at most kEventQueueMax
+    bool sending = false;  // the thread is delivering one it popped
+    bool started = false;  // the thread runs
+};
+
+// Both live as long as the process (never destroyed under the running delivery thread).
+extern EventingState* const g_eventing;
+extern EventQueue* const g_event_queue;
 
 }  // namespace wsdscan
