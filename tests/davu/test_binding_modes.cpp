@@ -88,6 +88,38 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+TEST(Binding, DiscoveryTreeEntriesByMode)
+{
+    struct {
+        const char *name;
+        std::string body;
+        int strict, lenient, ignorens;
+    } cases[] = {
+        {"whole entry",
+         "<dd:ResourceURI>/a</dd:ResourceURI><dd:ResourceType>t</dd:ResourceType><dd:Revision>r</dd:Revision>", 0, 0, 0},
+        {"required member missing", "<dd:ResourceURI>/a</dd:ResourceURI><dd:Revision>r</dd:Revision>", SOAP_OCCURS, 0, 0},
+        {"unknown davu element",
+         "<dd:ResourceURI>/a</dd:ResourceURI><dd:ResourceType>t</dd:ResourceType><dd:Revision>r</dd:Revision>"
+         "<davu:Extra/>",
+         SOAP_TAG_MISMATCH, 0, SOAP_TAG_MISMATCH},
+        {"privacy code outside the table",
+         "<dd:ResourceURI>/a</dd:ResourceURI><dd:ResourceType>t</dd:ResourceType><dd:Revision>r</dd:Revision>"
+         "<davu:PrivacySupported><davu:Privacy>3</davu:Privacy></davu:PrivacySupported>",
+         SOAP_TYPE, 0, 0},
+    };
+    for (const auto &c : cases) {
+        int modes[] = {MODE_DAVU_STRICT, MODE_DAVU_LENIENT, MODE_UTF8_IGNORENS};
+        int expected[] = {c.strict, c.lenient, c.ignorens};
+        for (int i = 0; i < 3; ++i) {
+            Reader r(modes[i], doc("davu:SupportedTree", c.body));
+            davu__SupportedTree t;
+            EXPECT_EQ(r.read([&](struct soap *s) { return soap_get_davu__SupportedTree(s, &t, nullptr, nullptr); }),
+                      expected[i])
+                << c.name << " mode 0x" << std::hex << modes[i];
+        }
+    }
+}
+
 TEST(Binding, RequiredMembersAreEnforcedOnlyWhenStrict)
 {
     std::string text = doc("dd:ValueWithUnit", "<dd:ValueFloat>1.5</dd:ValueFloat>");
