@@ -1,0 +1,68 @@
+// A real WSD client against the service: sane-airscan's scanimage reads the scanner's elements
+// (its options come from the configuration) and scans a page from the simulated feeder.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "scanner_service.hpp"
+
+using namespace wsdscan_test;
+
+namespace {
+
+// Runs a command and returns what it printed (stdout and stderr).
+std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class SaneAirscan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scanner_.reset(new ScannerService("sheets=1\n"));
+        ASSERT_TRUE(scanner_->ok());
+        conf_ = scanner_->sim().root() + "/sane";
+        mkdir(conf_.c_str(), 0755);
+        std::ofstream(conf_ + "/dll.conf") << "airscan\n";
+        std::ofstream(conf_ + "/airscan.conf")
+            << "[devices]\n\"Kez\" = http://127.0.0.1:" << scanner_->service().port()
+            << "/, wsd\n[options]\ndiscovery = disable\n";
+    }
+    std::string scanimage(const std::string& args) {
+        return run("SANE_CONFIG_DIR='" + conf_ + "' timeout 60 scanimage -d airscan:w0:Kez " + args);
+    }
+    std::unique_ptr<ScannerService> scanner_;
+    std::string conf_;
+};
+
+}  // namespace
+
+TEST_F(SaneAirscan, OptionsComeFromTheScannerConfiguration) {
+    const std::string out = scanimage("-A");
+    EXPECT_NE(out.find("--resolution 150|200|300|600dpi"), std::string::npos) << out;
+    EXPECT_NE(out.find("--mode Color|Gray"), std::string::npos) << out;
+    EXPECT_NE(out.find("--source ADF|ADF Duplex"), std::string::npos) << out;
+    EXPECT_NE(out.find("-x 0..215.9mm"), std::string::npos) << out;  // 8500 thousandths
+    EXPECT_NE(out.find("-y 0..355.6mm"), std::string::npos) << out;  // 14000 thousandths
+}
+
+TEST_F(SaneAirscan, ScansAPageFromTheFeeder) {
+    const std::string file = scanner_->sim().root() + "/page.pnm";
+    const std::string out =
+        scanimage("--source ADF --mode Gray --resolution 150 -x 100 -y 100 -o '" + file + "'");
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string pnm = ss.str();
+    ASSERT_GT(pnm.size(), 100u) << out;
+    EXPECT_EQ(pnm.compare(0, 2, "P5"), 0) << out;  // grey
+}
