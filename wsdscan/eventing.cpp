@@ -264,12 +264,13 @@ std::string destination_responses_text(const std::vector<std::string>& client_co
     return s + kClose;
 }
 
+void events_job_opened(int job_id) {
+    EventingState& s = *g_eventing;
+    std::lock_guard<std::mutex> l(s.lock);
+    if (s.ended_job == job_id) s.ended_job = 0;
+}
+
 void events_after_create_scan_job(const JobEventInfo& job, const ScannerStatus* status) {
-    {
-        EventingState& s = *g_eventing;
-        std::lock_guard<std::mutex> l(s.lock);
-        s.ended_job = 0;
-    }
     ScannerStatus zero;
     memset(&zero, 0, sizeof zero);
     raise(kEventScannerStatusSummary, status != nullptr ? status : &zero, build_summary);

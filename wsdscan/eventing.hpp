@@ -76,8 +76,11 @@ struct JobEventInfo {
     std::string user_name;
 };
 
+// A new job took this id: its end is still to be reported. Called by CreateScanJob before its
+// reply, whether anybody is subscribed or not.
+void events_job_opened(int job_id);
 // After the CreateScanJob reply: the scanner status summary (from `status`, zeroed when the
-// inquiry failed) and JobStatus Started. Also opens the job for its one end event.
+// inquiry failed) and JobStatus Started.
 void events_after_create_scan_job(const JobEventInfo& job, const ScannerStatus* status);
 // After the CancelJob reply: JobStatus Terminating, the job's end (Canceled), JobStatus Canceled.
 void events_after_cancel_job(const JobEventInfo& job);

@@ -123,7 +123,7 @@ int soap_serve___wse__UnSubscribe(struct soap* soap) {
 }
 
 void KEZ_Events_After_CreateScanJob(struct soap*) {
-    if (subscription_count() == 0) return;
+    if (subscription_count() == 0) return;  // nobody to tell, no status inquiry
     int id;
     {
         std::lock_guard<std::mutex> hold(g_job_lock);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/records.hpp"
+#include "wsdscan/eventing.hpp"
 #include "wsdscan/gamma.hpp"
 #include "wsdscan/job_table.hpp"
 #include "wsdscan/wsdscan_state.hpp"
@@ -382,6 +383,7 @@ int KEZ_CreateScanJob(struct soap* soap, _wscn__CreateScanJobRequest* request,
     g_job_id = id;
     memcpy(g_gamma_table, job.gamma, sizeof g_gamma_table);
     hold.unlock();
+    events_job_opened(id);
 
     printf("Image Format is %s %s\n", t.format.c_str(), t.color.c_str());
     const int ppl = int(float(t.size_width) / 1000.0f * float(t.res_width));

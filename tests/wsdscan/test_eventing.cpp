@@ -315,12 +315,15 @@ TEST_F(Eventing, JobEndReportedOncePerJob) {
     EXPECT_EQ(event_xpath(posts[0].body, "//" + scan("JobStateReason")),
               "JobCompletedSuccessfully");
     EXPECT_EQ(event_xpath(posts[0].body, "//" + scan("ScansCompleted")), "2");
-    // The next job has its own end.
-    events_after_create_scan_job(job(5), &idle);
+    // A new job with the same id, or another id, has its own end.
+    events_job_opened(4);
+    events_job_ended(job(4, 1), "Aborted", "ScannerStopped");
+    events_job_opened(5);
     events_after_cancel_job(job(5));
-    posts = listener_.wait_for(2);
-    ASSERT_EQ(posts.size(), 2u);
-    EXPECT_EQ(event_xpath(posts[1].body, "//" + scan("JobId")), "5");
+    posts = listener_.wait_for(3);
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(event_xpath(posts[1].body, "//" + scan("JobCompletedState")), "Aborted");
+    EXPECT_EQ(event_xpath(posts[2].body, "//" + scan("JobId")), "5");
 }
 
 TEST_F(Eventing, CreateSendsSummaryThenStartedAndUnsubscribeStops) {
