@@ -2,6 +2,7 @@
 // streamed block by block from the block files as the MTOM attachment of the reply.
 #include "wsdscan/retrieve_image.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <stdio.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "common/identity.hpp"
 #include "common/paths.hpp"
@@ -31,8 +33,8 @@ struct ImageStream {
     BlockImageStatus block{};
     int block_no = 0;
     bool have_block = false;
-    uint32_t offset = 0;  // valid bytes of the current block already read
-    FILE* file = nullptr;
+    std::vector<char> data;  // the valid bytes of the current block, read in one go
+    uint32_t offset = 0;     // bytes of the current block already handed to the runtime
     std::string file_name;
     bool opened = false;
     bool side_done = false;
@@ -145,21 +147,12 @@ size_t mime_read_cut(struct soap* soap) {
     return 0;
 }
 
-size_t mime_read_break(struct soap* soap, ImageStream* s, ScanEnd end, uint32_t code) {
-    s->broken = true;
-    {
-        std::lock_guard<std::mutex> hold(g_job_lock);
-        if (g_job.id == s->job_id) scan_end_note(end, code);
-    }
-    return mime_read_cut(soap);
-}
-
 // Waits for the next block of the side and opens its file; false when the side cannot go on.
 bool mime_read_next_block(struct soap* soap, ImageStream* s) {
     (void)soap;
-    for (int waited = 0;; waited += kBlockPollMs) {
-        {
-            std::lock_guard<std::mutex> hold(g_job_lock);
+    {
+        std::unique_lock<std::mutex> lk(g_job_lock);
+        for (int waited = 0;; waited += kBlockPollMs) {
             if (g_job.id != s->job_id) return false;
             if (take_block_info(&s->block, &s->block_no)) {
                 if (retrieve_block_ends_scan(s->block)) return false;
@@ -167,43 +160,54 @@ bool mime_read_next_block(struct soap* soap, ImageStream* s) {
             }
             // A cancel or stop in the middle of the side: no more blocks will come.
             if (g_job.phase == JobPhase::ended || g_job.phase == JobPhase::refused) return false;
+            if (waited >= kDataWaitLimitMs) {
+                scan_end_note(ScanEnd::timeout, 0);
+                return false;
+            }
+            job_poll_wait(lk, kBlockPollMs);
         }
-        if (waited >= kDataWaitLimitMs) {
-            std::lock_guard<std::mutex> hold(g_job_lock);
-            if (g_job.id == s->job_id) scan_end_note(ScanEnd::timeout, 0);
-            return false;
-        }
-        usleep(kBlockPollMs * 1000);
     }
     char name[64];
     snprintf(name, sizeof name, "%s/web.blk.%08d", "/mnt/images/SCN", s->block_no);
     s->file_name = kez::path(name);
-    s->file = fopen(s->file_name.c_str(), "rb");
     printf("mime_read:Image file Open = %s blk_cnt=%d\n", s->file_name.c_str(), s->block_no);
-    if (s->file == nullptr) {
-        printf("Open %s fail...\n", s->file_name.c_str());
+    // Only the block's valid bytes belong to the image; a file holding fewer is an error.
+    const uint32_t want = s->block.dwLastBlockEffBytes;
+    const int fd = open(s->file_name.c_str(), O_RDONLY | O_CLOEXEC);
+    size_t got = 0;
+    if (fd >= 0) {
+        s->data.resize(want);
+        while (got < want) {
+            const ssize_t n = read(fd, s->data.data() + got, want - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        close(fd);
+    }
+    if (fd < 0 || got < want) {
+        printf(fd < 0 ? "Open %s fail...\n" : "%s holds fewer bytes than announced\n",
+               s->file_name.c_str());
         std::lock_guard<std::mutex> hold(g_job_lock);
         if (g_job.id == s->job_id) scan_end_note(ScanEnd::error, KVCE_BUF4_NO_DATA);
         return false;
     }
+    // The block's bytes are held now: its file goes, and the block thread may acknowledge it
+    // and fetch the next block while this one is sent.
+    unlink(s->file_name.c_str());
     s->have_block = true;
     s->offset = 0;
+    std::lock_guard<std::mutex> hold(g_job_lock);
+    if (g_job.id == s->job_id) set_block_taken();
     return true;
 }
 
-// The block is sent: its file goes, the block thread may acknowledge it.
+// The block is sent; the side ends with its end-of-side block.
 void mime_read_block_done(ImageStream* s) {
-    fclose(s->file);
-    s->file = nullptr;
-    unlink(s->file_name.c_str());
     s->have_block = false;
-    std::lock_guard<std::mutex> hold(g_job_lock);
-    if (g_job.id != s->job_id) return;
     if (s->block.dwLastErr == KVCE_END_OF_SIDE) {
         printf("Get KVCE_END_OF_SIDE\n");
         s->side_done = true;
     }
-    set_block_taken();
 }
 
 size_t mime_read(struct soap* soap, void* handle, char* buf, size_t len) {
@@ -218,25 +222,17 @@ size_t mime_read(struct soap* soap, void* handle, char* buf, size_t len) {
             mime_read_block_done(s);
             continue;
         }
-        const size_t want = len < left ? len : left;
-        const size_t got = fread(buf, 1, want, s->file);
-        if (got == 0) {
-            printf("mime_read: %s holds fewer bytes than announced\n", s->file_name.c_str());
-            return mime_read_break(soap, s, ScanEnd::error, KVCE_BUF4_NO_DATA);
-        }
-        s->offset += uint32_t(got);
+        const size_t n = len < left ? len : left;
+        memcpy(buf, s->data.data() + s->offset, n);
+        s->offset += uint32_t(n);
         if (s->offset >= s->block.dwLastBlockEffBytes) mime_read_block_done(s);
-        return got;
+        return n;
     }
     return 0;  // end of the side: the attachment is complete
 }
 
 void mime_read_close(struct soap*, void* handle) {
     ImageStream* s = static_cast<ImageStream*>(handle);
-    if (s->file != nullptr) {
-        fclose(s->file);
-        s->file = nullptr;
-    }
     s->closed = true;
     std::lock_guard<std::mutex> hold(g_job_lock);
     if (g_job.id != s->job_id) return;
@@ -295,14 +291,12 @@ int KEZ_RetrieveImage_blockmode(struct soap* soap, _wscn__RetrieveImageRequest* 
                            ? request->DocumentDescription->DocumentName
                            : "";
     printf("*** Job ID = '%d' Name = '%s' ***\n", id, name);
-    for (int waited = 0;; waited += kReaderPollMs) {
-        bool data = false;
-        bool black_and_white = false;
-        bool answered = false;
-        int rc = 0;
-        JobEndEvent ended;
-        {
-            std::lock_guard<std::mutex> hold(g_job_lock);
+    bool black_and_white = false;
+    int rc = 0;
+    JobEndEvent ended;
+    {
+        std::unique_lock<std::mutex> lk(g_job_lock);
+        for (int waited = 0;; waited += kReaderPollMs) {
             if (g_job.id != id) {
                 soap_sender_fault_subcode(soap, "wscn:ClientErrorJobIdNotFound",
                                           "No job with this JobId exists.", nullptr);
@@ -315,31 +309,31 @@ int KEZ_RetrieveImage_blockmode(struct soap* soap, _wscn__RetrieveImageRequest* 
                                          g_job.end == ScanEnd::cancelled))
                 g_job.slot.available = false;
             if (g_job.slot.available) {
-                data = true;
                 black_and_white = g_job.black_and_white;
-            } else if (g_job.phase == JobPhase::ended || g_job.phase == JobPhase::refused) {
+                break;
+            }
+            if (g_job.phase == JobPhase::ended || g_job.phase == JobPhase::refused) {
                 rc = retrieve_end_answer(soap, id, &ended);
-                answered = true;
-            } else if (waited >= kDataWaitLimitMs) {
+                break;
+            }
+            if (waited >= kDataWaitLimitMs) {
                 scan_end_note(ScanEnd::timeout, 0);
                 g_job.retrieving = false;
                 printf("RetrieveImage_blockmode is Timeout wait %d\n", waited);
                 return 10;
             }
+            job_poll_wait(lk, kReaderPollMs);
         }
-        if (answered) {
-            if (ended.due) events_job_ended(ended.info, ended.state, ended.reason);
-            return rc;
-        }
-        if (data) {
-            ImageStream* s = new ImageStream;
-            s->job_id = id;
-            Connection* c = retrieve_connection(soap);
-            if (c != nullptr) c->image_stream = s;
-            return KEZ_RetrieveImage_data(soap, s, black_and_white, reply);
-        }
-        usleep(kReaderPollMs * 1000);
     }
+    if (ended.due || rc != 0) {
+        if (ended.due) events_job_ended(ended.info, ended.state, ended.reason);
+        return rc;
+    }
+    ImageStream* s = new ImageStream;
+    s->job_id = id;
+    Connection* c = retrieve_connection(soap);
+    if (c != nullptr) c->image_stream = s;
+    return KEZ_RetrieveImage_data(soap, s, black_and_white, reply);
 }
 
 // The request must name the current job with its token; a refused request changes nothing.
@@ -400,7 +394,6 @@ void retrieve_image_finish(struct soap* soap) {
         std::lock_guard<std::mutex> hold(g_job_lock);
         if (g_job.id == s->job_id) g_job.retrieving = false;
     }
-    if (s->file != nullptr) fclose(s->file);
     if (s->side_done && !s->broken) {
         JobEventInfo info;
         {

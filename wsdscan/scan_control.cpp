@@ -20,6 +20,7 @@ void scan_end_set(ScanEnd end, uint32_t code) {
         g_job.end_code = code;
     }
     g_job.phase = JobPhase::ended;
+    g_job_changed.notify_all();
 }
 
 void scan_end_note(ScanEnd end, uint32_t code) {
@@ -29,6 +30,7 @@ void scan_end_note(ScanEnd end, uint32_t code) {
     }
     g_job.cancel_request = true;
     g_job.slot.taken = true;
+    g_job_changed.notify_all();
 }
 
 }  // namespace wsdscan
@@ -93,12 +95,16 @@ int take_block_info(BlockImageStatus* record, int* block_no) {
     return 1;
 }
 
-void set_block_taken() { g_job.slot.taken = true; }
+void set_block_taken() {
+    g_job.slot.taken = true;
+    g_job_changed.notify_all();
+}
 
 void KEZ_Scan_Cancel() {
     std::lock_guard<std::mutex> hold(g_job_lock);
     g_job.cancel_request = true;
     g_job.slot.taken = true;
+    g_job_changed.notify_all();
 }
 
 int send_block_ack(int fd, int value) {
@@ -186,6 +192,7 @@ int KEZ_Start_scan(int id, const ScanParam& param, const uint16_t* gamma) {
         std::lock_guard<std::mutex> hold(g_job_lock);
         if (!scan_job_is(id)) return -1;
         g_job.phase = JobPhase::running;
+        g_job_changed.notify_all();
     }
     pthread_t tid;
     if (pthread_create(&tid, nullptr, scan_thread_blockmode,
@@ -251,17 +258,17 @@ void* scan_thread_blockmode(void* arg) {
             g_job.slot.block_no = block_no;
             g_job.slot.taken = false;
             g_job.slot.available = true;
+            g_job_changed.notify_all();
         }
         const int next_block = (ring != 0 && uint32_t(block_no + 1) >= ring) ? 0 : block_no + 1;
         bool taken = false;
-        for (int round = 0; round < kBlockTakeRounds && !taken; ++round) {
-            {
-                std::lock_guard<std::mutex> hold(g_job_lock);
+        {
+            std::unique_lock<std::mutex> lk(g_job_lock);
+            for (int round = 0; round < kBlockTakeRounds; ++round) {
                 taken = g_job.slot.taken;
+                if (taken || status == KVCE_FW_SCN_ABORT_SCAN) break;
+                job_poll_wait(lk, kStartPollMs);
             }
-            if (taken) break;
-            if (status == KVCE_FW_SCN_ABORT_SCAN) break;
-            scan_sleep_ms(kStartPollMs);
         }
         if (status == KVCE_FW_SCN_ABORT_SCAN) {
             send_block_ack(img, 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -152,6 +153,15 @@ struct CurrentJob {
 };
 
 extern std::mutex g_job_lock;
+// Notified whenever the job record changes (a block published or taken, an end, a cancel), so
+// that a thread polling the record wakes at once instead of at the end of its poll interval.
+extern std::condition_variable g_job_changed;
+
+// One poll interval of a wait on the job record (caller holds `lock` on g_job_lock): returns
+// after `ms` or as soon as the record changes.
+inline void job_poll_wait(std::unique_lock<std::mutex>& lock, int ms) {
+    g_job_changed.wait_for(lock, std::chrono::milliseconds(ms));
+}
 extern JobHistorySlot g_job_history[kJobSlots];
 extern int g_job_id;       // id of the last created job, 1 before any
 extern int g_next_job_id;  // next id to hand out, 1..10 wrapping
