@@ -27,6 +27,10 @@ int DAVU_USBIntr(unsigned char *packet, int count);
 
 /* ---- pass-throughs -------------------------------------------------------------------------- */
 
+/* Forwarded unchanged to kvcc_write_fwpackage (package bytes, their length, the firmware image
+ * code); its result unchanged: 0, or -1 for a failed or refused package. */
+int KEZ_UpdateFWPackage(int kvc_handle, const void *package, int length, int image_code);
+/* 0, or 500 when the scanner refuses or cannot be reached. */
 int KEZ_FactoryDefault(int kvc_handle);
 int KEZ_PostNVRamXML(int kvc_handle, const char *xml);
 int KEZ_GetNVRamXML(int kvc_handle, char **out, int *length);

@@ -1,4 +1,5 @@
-// Pass-through exports of the main device program: the NVRAM image as an XML document.
+// Pass-through exports to the scanner-control library: firmware package, factory default and the
+// NVRAM image as an XML document.
 #include <cstdio>
 
 #include "davuparser.h"
@@ -8,6 +9,19 @@
 #include "platform/kvcc/kvcc.h"
 
 extern "C" {
+
+int KEZ_UpdateFWPackage(int kvc_handle, const void *package, int length, int image_code)
+{
+    std::printf("%s....\n", __func__);
+    return kvcc_write_fwpackage(kvc_handle, package, length, image_code);
+}
+
+int KEZ_FactoryDefault(int kvc_handle)
+{
+    std::printf("%s....\n", __func__);
+    int rc = kvcc_cmd_factorydefault(kvc_handle);
+    return rc < 0 ? 500 : rc;
+}
 
 int KEZ_PostNVRamXML(int kvc_handle, const char *xml)
 {

@@ -243,4 +243,17 @@ int kvcc_write_H1_RJList(int fd, const void* entry, int operation) {
                               KVCC_RJ_ENTRY_SIZE, entry, nullptr, true});
 }
 
+int kvcc_write_fwpackage(int fd, const void* package, int length, int image_code) {
+    if (package == nullptr || length <= 0 || image_code < 0 || image_code > 0xFFFF) return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_FWPACKAGE, uint16_t(image_code),
+                                      uint32_t(length), package, nullptr, true});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_cmd_factorydefault(int fd) {
+    const int rc =
+        exchange_code(fd, {KEZ_OP_STOP, KVCC_SUB_FACTORYDEFAULT, 0, 0, nullptr, nullptr, false});
+    return rc == 0 ? 0 : -1;
+}
+
 }  // extern "C"

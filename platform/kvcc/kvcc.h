@@ -37,6 +37,8 @@
  *   0x2A / KVCC_SUB_NVRAM / offset        NVRAM bytes written (verdict)
  *   0x28 / KVCC_SUB_RJLIST / selector     reserve-job list read (KVCC_RJ_SEL_*)
  *   0x2A / KVCC_SUB_RJLIST / operation    reserve-job entry added or removed (verdict)
+ *   0x2A / KVCC_SUB_FWPACKAGE / image     firmware package for the image code (verdict)
+ *   0x14 / KVCC_SUB_FACTORYDEFAULT / 0    restore the factory settings
  * The page-end ("dummy") record follows, without a command, the acknowledgement of the last block
  * of a page's last side on the image socket.
  */
@@ -60,9 +62,11 @@ extern "C" {
 #define KVCC_SUB_BLOCKMODE       4u
 #define KVCC_SUB_STARTSCAN       5u
 #define KVCC_SUB_OUTPROCESS_END  9u
+#define KVCC_SUB_FACTORYDEFAULT  10u
 #define KVCC_SUB_SCANPARAM       33u
 #define KVCC_SUB_NVRAM           64u
 #define KVCC_SUB_RJLIST          65u
+#define KVCC_SUB_FWPACKAGE       66u
 
 /* Start modes of kvcc_cmd_startscan. */
 #define KVCC_START_DIRECT   0
@@ -156,6 +160,15 @@ int kvcc_write_nvram(int fd, int offset, const void *image, int len);
  * (by the entry's job id). 0, the refusal code, or -1. */
 int kvcc_read_H1_RJList(int fd, void *buf, int size, int selector);
 int kvcc_write_H1_RJList(int fd, const void *entry, int operation);
+
+/* Firmware package: length bytes of package for the firmware image code image_code (0..0xFFFF,
+ * the code the USB updater's download command carries), handed to the device program, which
+ * checks and burns it. 0 when accepted; -1 when the exchange fails or the device refuses it. */
+int kvcc_write_fwpackage(int fd, const void *package, int length, int image_code);
+
+/* Restores the device's factory settings. 0, or -1 when the exchange fails or the device
+ * refuses. */
+int kvcc_cmd_factorydefault(int fd);
 
 #ifdef __cplusplus
 }

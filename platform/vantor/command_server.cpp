@@ -298,6 +298,27 @@ bool cmd_write_rjlist(Conn& c, const ActionCommand& cmd) {
     return send_status(c, device_status_locked(code));
 }
 
+// A firmware package is only logged (size and byte sum, so a test can tell it arrived whole):
+// the stand-in has no flash to burn.
+bool cmd_write_fwpackage(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> p;
+    if (!take_write(c, cmd, &p)) return false;
+    std::lock_guard<std::mutex> g(g_dev.mu);
+    const uint32_t code = g_dev.scenario.refuse_fwpackage;
+    uint32_t sum = 0;
+    for (uint8_t b : p) sum += b;
+    vlog("firmware package for image 0x%04X: %zu bytes, sum 0x%08X, %s", unsigned(cmd.wDTQ),
+         p.size(), unsigned(sum), code == KVCE_OK ? "accepted" : "refused");
+    return send_status(c, device_status_locked(code));
+}
+
+bool cmd_factorydefault(Conn& c, const ActionCommand&) {
+    std::lock_guard<std::mutex> g(g_dev.mu);
+    const uint32_t code = g_dev.scenario.refuse_factorydefault;
+    vlog("factory default %s", code == KVCE_OK ? "done" : "refused");
+    return send_status(c, device_status_locked(code));
+}
+
 // Commands not in the table: refused, with the payload still passed so the stream stays in step.
 bool cmd_unknown(Conn& c, const ActionCommand& cmd) {
     vlog("unknown command 0x%02X/%u refused", unsigned(cmd.byOPCode), unsigned(cmd.bySubCode));
@@ -326,6 +347,7 @@ const Entry kCommands[] = {
     {KEZ_OP_STOP,    KVCC_SUB_STARTSCAN,      cmd_start,               "start scan"},
     {KEZ_OP_STOP,    KVCC_SUB_BLOCKMODE,      cmd_plain_ok,            "block mode"},
     {KEZ_OP_STOP,    KVCC_SUB_OUTPROCESS_END, cmd_plain_ok,            "output end"},
+    {KEZ_OP_STOP,    KVCC_SUB_FACTORYDEFAULT, cmd_factorydefault,      "factory default"},
     {KEZ_OP_READ,    KEZ_SUB_GAMMASTR,        cmd_read_gammastr,       "read GammaStr"},
     {KEZ_OP_WRITE,   KEZ_SUB_GAMMASTR,        cmd_write_gammastr,      "write GammaStr"},
     {KEZ_OP_WRITE,   KEZ_SUB_OPTIONBLOCK,     cmd_write_option,        "write option block"},
@@ -337,6 +359,7 @@ const Entry kCommands[] = {
     {KEZ_OP_WRITE,   KVCC_SUB_NVRAM,          cmd_write_nvram,         "write NVRAM"},
     {KEZ_OP_READ,    KVCC_SUB_RJLIST,         cmd_read_rjlist,         "read reserve-job list"},
     {KEZ_OP_WRITE,   KVCC_SUB_RJLIST,         cmd_write_rjlist,        "write reserve-job list"},
+    {KEZ_OP_WRITE,   KVCC_SUB_FWPACKAGE,      cmd_write_fwpackage,     "write firmware package"},
 };
 // clang-format on
 

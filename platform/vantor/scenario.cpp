@@ -48,6 +48,9 @@ const Key kKeys[] = {
     {"ring", 1, kMaxRing, [](Scenario& s, long v) { s.ring = int(v); }},
     {"trickle", 0, 1 << 20, [](Scenario& s, long v) { s.trickle = int(v); }},
     {"quality", 1, 100, [](Scenario& s, long v) { s.quality = int(v); }},
+    {"refuse_fwpackage", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_fwpackage = uint32_t(v); }},
+    {"refuse_factorydefault", 0, 0xFFFF,
+     [](Scenario& s, long v) { s.refuse_factorydefault = uint32_t(v); }},
 };
 // clang-format on
 

@@ -18,6 +18,8 @@
 //   ring=N             block files in the ring, 1..64 [8]
 //   trickle=N          send every answer in pieces of N bytes, 0 = whole [0]
 //   quality=N          JPEG quality 1..100 [80]
+//   refuse_fwpackage=C       refuse every firmware package with C, e.g. 0x7001 [0]
+//   refuse_factorydefault=C  refuse every factory-default command with C [0]
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #pragma once
 
@@ -41,6 +43,8 @@ struct Scenario {
     int ring = 8;
     int trickle = 0;
     int quality = 80;
+    uint32_t refuse_fwpackage = 0;
+    uint32_t refuse_factorydefault = 0;
 };
 
 // Applies one "key=value" setting. Returns false with a message in *error for an unknown key
