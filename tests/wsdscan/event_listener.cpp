@@ -118,12 +118,15 @@ void EventListener::serve(int fd) {
     post.host = header_value(head, "Host");
     post.content_type = header_value(head, "Content-Type");
     post.body = in.substr(head_end + 4, need - head_end - 4);
+    {
+        // Kept before the answer, so a sender that has its answer finds the post here.
+        std::lock_guard<std::mutex> l(lock_);
+        posts_.push_back(post);
+        arrived_.notify_all();
+    }
     static const char kAnswer[] = "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\n\r\n";
     ssize_t w = write(fd, kAnswer, sizeof kAnswer - 1);
     (void)w;
-    std::lock_guard<std::mutex> l(lock_);
-    posts_.push_back(post);
-    arrived_.notify_all();
 }
 
 std::vector<EventPost> EventListener::wait_for(std::size_t n, int timeout_ms) {

@@ -213,35 +213,6 @@ TEST_F(Subscribe, ScanAvailableAnswersDestinationTokens) {
     EXPECT_EQ(soap_call(port(), unsubscribe_request(identifier_of(s))).status, 200);
 }
 
-TEST_F(Subscribe, DeadOrHungSubscriberDoesNotSlowTheReplies) {
-    // The service posts to the port it was started with: make that port hang, then go dead.
-    const int port_of_listener = listener_->port();
-    HttpResponse r = soap_call(port(), subscribe_request("http://127.0.0.1:5357/x", all_six()));
-    ASSERT_EQ(r.status, 200);
-    const std::string id = identifier_of(r);
-    delete listener_;
-    listener_ = nullptr;
-    {
-        EventListener hung(port_of_listener, false);  // accepts and never answers
-        ASSERT_EQ(hung.port(), port_of_listener);
-        for (int i = 0; i < 2; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const std::string job = create_job();
-            EXPECT_EQ(soap_call(port(), cancel_request(job)).status, 200);
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - t0).count();
-            EXPECT_LT(ms, 500);
-        }
-    }
-    // Nobody listens now: connects fail at once, replies stay quick.
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(soap_call(port(), cancel_request(create_job())).status, 200);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - t0).count(), 500);
-    EXPECT_EQ(soap_call(port(), unsubscribe_request(id)).status, 200);
-    listener_ = new EventListener(port_of_listener);
-}
-
 // A real scan: the events of the job's life in order, the end reported once.
 TEST_F(Subscribe, ScanProducesTheJobEventsInOrder) {
     HttpResponse r = soap_call(port(), subscribe_request("http://127.0.0.1:5357/scan", all_six()));
@@ -315,5 +286,34 @@ TEST_F(Subscribe, ScanProducesTheJobEventsInOrder) {
     EXPECT_EQ(event_text(p[at + 2], "//" + wscn("JobStateReason")), "ScannerStopped");
     EXPECT_EQ(state(p[at + 3]), "Aborted");
     scanner_->sim().set_scenario("sheets=2\n");
+    EXPECT_EQ(soap_call(port(), unsubscribe_request(id)).status, 200);
+}
+
+TEST_F(Subscribe, DeadOrHungSubscriberDoesNotSlowTheReplies) {
+    // The service posts to the port it was started with: make that port hang, then go dead.
+    // Last in this file: the listener of the other tests is gone afterwards.
+    const int port_of_listener = listener_->port();
+    HttpResponse r = soap_call(port(), subscribe_request("http://127.0.0.1:5357/x", all_six()));
+    ASSERT_EQ(r.status, 200);
+    const std::string id = identifier_of(r);
+    delete listener_;
+    listener_ = nullptr;
+    {
+        EventListener hung(port_of_listener, false);  // accepts and never answers
+        ASSERT_EQ(hung.port(), port_of_listener);
+        for (int i = 0; i < 2; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string job = create_job();
+            EXPECT_EQ(soap_call(port(), cancel_request(job)).status, 200);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LT(ms, 500);
+        }
+    }
+    // Nobody listens now: connects fail at once, replies stay quick.
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(soap_call(port(), cancel_request(create_job())).status, 200);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - t0).count(), 500);
     EXPECT_EQ(soap_call(port(), unsubscribe_request(id)).status, 200);
 }
