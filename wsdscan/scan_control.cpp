@@ -266,7 +266,11 @@ void* scan_thread_blockmode(void* arg) {
             std::unique_lock<std::mutex> lk(g_job_lock);
             for (int round = 0; round < kBlockTakeRounds; ++round) {
                 taken = g_job.slot.taken;
-                if (taken || status == KVCE_FW_SCN_ABORT_SCAN) break;
+                // A cancel ends the wait even when it came before this block was published.
+                if (taken || g_job.cancel_request || status == KVCE_FW_SCN_ABORT_SCAN) {
+                    taken = true;
+                    break;
+                }
                 job_poll_wait(lk, kStartPollMs);
             }
         }
