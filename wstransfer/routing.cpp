@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "common/identity.hpp"
+#include "common/request_limit.hpp"
 #include "soapH.h"
 #include "wstransfer/wst.hpp"
 #include "wstransfer/wst_state.hpp"
@@ -101,6 +102,7 @@ int wst_serve_request(struct soap* soap) {
 }
 
 int wst_serve(struct soap* soap) {
+    kez::limit_request_length(soap);
     soap->keep_alive = soap->max_keep_alive + 1;
     do {
         if (soap->keep_alive > 0 && soap->max_keep_alive > 0) soap->keep_alive--;
