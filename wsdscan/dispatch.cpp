@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "common/identity.hpp"
+#include "common/request_limit.hpp"
 #include "wsdscan/operations.hpp"
 #include "wsdscan/wsdscan_state.hpp"
 
@@ -45,6 +46,7 @@ void dispatch_capture_restart(struct soap* soap) {
 
 void connection_attach(struct soap* soap, Connection* conn) {
     soap->user = conn;
+    kez::limit_request_length(soap);
     conn->runtime_frecv = soap->frecv;
     soap->frecv = dispatch_capture_frecv;
 }
