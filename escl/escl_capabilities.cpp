@@ -2,6 +2,7 @@
 // place is patched with the device's identity and a few fixed capabilities on every request.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -130,6 +131,29 @@ void patch_node(mxml_node_t *node, const std::string &path, int link, const Iden
     }
 }
 
+// The file open and exclusively locked, or -1. The patch replaces the file by a rename, so a
+// lock won on a file that another patch has replaced meanwhile guards nothing: the lock is
+// taken again on the file now at the path.
+int open_locked_current(const std::string &path)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (common_lock_file(fd, "WRITE", LOCK_EX, "patch_capabilities") != 0) {
+            close(fd);
+            return -1;
+        }
+        struct stat held, now;
+        if (fstat(fd, &held) == 0 && stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+            held.st_ino == now.st_ino)
+            return fd;
+        common_lock_file(fd, "WRITE", LOCK_UN, "patch_capabilities");
+        close(fd);
+    }
+    return -1;
+}
+
 // Patches the capabilities file in place; the file's lock is held from the load to the save.
 void patch_capabilities(int link)
 {
@@ -138,10 +162,9 @@ void patch_capabilities(int link)
     const long dram = dram_size();
     const std::string host = host_name();
 
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_locked_current(path);
     if (fd < 0)
         return;
-    bool locked = common_lock_file(fd, "WRITE", LOCK_EX, "patch_capabilities") == 0;
     mxml_node_t *tree = cfg_init(path.c_str());
     mxml_node_t *root = tree ? cfg_find_param_node(tree, root_name) : nullptr;
     if (root) {
@@ -156,8 +179,7 @@ void patch_capabilities(int link)
         cfg_save_file(tree, path.c_str());
     }
     cfg_deinit(tree);
-    if (locked)
-        common_lock_file(fd, "WRITE", LOCK_UN, "patch_capabilities");
+    common_lock_file(fd, "WRITE", LOCK_UN, "patch_capabilities");
     close(fd);
 }
 
