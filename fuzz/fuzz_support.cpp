@@ -95,6 +95,19 @@ const std::string &init_process()
     return root;
 }
 
+void install_handler_documents(const char *template_dir)
+{
+    const std::string &root = init_process();
+    const std::string t(template_dir);
+    const std::string setup = "mkdir -p '" + root + "/tmp/xml_tickets/DevMgmt' '" + root +
+                              "/tmp/xml_tickets/eSCL' '" + root + "/web/eSCL' && cp '" + t + "'/* '" + root +
+                              "/web/eSCL/' && cp '" + t + "/ScannerStatus.xml' '" + root +
+                              "/tmp/xml_tickets/eSCL/' && echo '<a/>' > '" + root +
+                              "/tmp/xml_tickets/DevMgmt/ProductConfigDyn.xml'";
+    if (system(setup.c_str()) != 0)
+        abort();
+}
+
 void feed_set(const uint8_t *data, size_t size, size_t piece)
 {
     g_data = data;

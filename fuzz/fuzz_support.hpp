@@ -15,6 +15,10 @@ namespace kez::fuzz {
 // services' trace output on stdout sent to /dev/null (KEZ_FUZZ_VERBOSE=1 keeps it). The root.
 const std::string &init_process();
 
+// The documents start-up puts in place for the handler library (the eSCL templates of
+// template_dir under /web/eSCL and /tmp/xml_tickets/eSCL, a static DevMgmt document).
+void install_handler_documents(const char *template_dir);
+
 // The input the next reads of a context hooked with feed_install() return, in pieces of at most
 // `piece` bytes (the pieces a socket delivers), then end of stream.
 void feed_set(const uint8_t *data, size_t size, size_t piece = 1460);

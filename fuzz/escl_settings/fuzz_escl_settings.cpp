@@ -1,6 +1,7 @@
-// The ScanSettings body of an eSCL scan job as a client posts it: read through the library's
-// receive hook in the modes it reads client bodies with (namespaces matched, namespaces
-// ignored), and a record that was read is written back out.
+// The ScanSettings body of an eSCL scan job as a client posts it: checked against the
+// capabilities into the scan parameters as the handler library does for a network and a USB
+// client; read through the library's receive hook in the modes it reads client bodies with
+// (namespaces matched, namespaces ignored), and a record that was read is written back out.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -40,13 +41,20 @@ void read_settings(int mode, const std::string &text)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    kez::fuzz::init_process();
+    kez::fuzz::install_handler_documents(KEZ_ESCL_TEMPLATES);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
+    for (int source : {ESCL_SOURCE_NETWORK, ESCL_SOURCE_USB}) {
+        ScanParam param;
+        GammaStr gamma;
+        MultipickExclusionBlock block;
+        do_fill_scanparam(&param);
+        eSCL_ParseScanParam(text.c_str(), (int)text.size(), &param, &gamma, &block, 1, source);
+    }
     read_settings(kez::davu::MODE_UTF8_LENIENT, text);
     read_settings(kez::davu::MODE_UTF8_IGNORENS, text);
     return 0;

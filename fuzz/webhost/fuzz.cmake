@@ -9,3 +9,5 @@ set_target_properties(fuzz_webhost PROPERTIES ENABLE_EXPORTS ON)
 target_compile_definitions(fuzz_webhost PRIVATE KEZ_DAVUPARSER_PATH="$<TARGET_FILE:davuparser>"
   KEZ_ESCL_TEMPLATES="${CMAKE_BINARY_DIR}/escl/templates")
 add_dependencies(fuzz_webhost davuparser)
+file(GLOB webhost_escl_bodies ${PROJECT_SOURCE_DIR}/tests/escl/fixtures/*.xml)
+kez_fuzz_seed_prefixed(webhost "POST /eSCL/ScanBufferInfo\n" ${webhost_escl_bodies})

@@ -19,13 +19,8 @@ kez::web::HandlerLibrary g_library;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const std::string &root = kez::fuzz::init_process();
-    const std::string setup = "mkdir -p '" + root + "/tmp/xml_tickets/DevMgmt' '" + root +
-                              "/tmp/xml_tickets/eSCL' '" + root + "/datafs' '" + root + "/web/eSCL' && cp " +
-                              KEZ_ESCL_TEMPLATES "/* '" + root + "/web/eSCL/' && cp " + KEZ_ESCL_TEMPLATES +
-                              "/ScannerStatus.xml '" + root + "/tmp/xml_tickets/eSCL/' && echo '<a/>' > '" +
-                              root + "/tmp/xml_tickets/DevMgmt/ProductConfigDyn.xml'";
-    if (system(setup.c_str()) != 0 || !g_library.open(KEZ_DAVUPARSER_PATH))
+    kez::fuzz::install_handler_documents(KEZ_ESCL_TEMPLATES);
+    if (!g_library.open(KEZ_DAVUPARSER_PATH))
         abort();
     auto init = reinterpret_cast<int (*)(int)>(g_library.symbol("DAVU_Init"));
     if (init)
