@@ -1,5 +1,9 @@
 #include "scanner_service.hpp"
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 namespace wsdscan_test {
 
 ScannerService::ScannerService(const std::string& scenario) {
@@ -10,6 +14,16 @@ ScannerService::ScannerService(const std::string& scenario) {
     if (!sim_->ok()) return;
     service_.reset(new Service(root_));
     ok_ = service_->wait_ready();
+}
+
+std::string sane_config_write(ScannerService& scanner) {
+    const std::string conf = scanner.sim().root() + "/sane";
+    mkdir(conf.c_str(), 0755);
+    std::ofstream(conf + "/dll.conf") << "airscan\n";
+    std::ofstream(conf + "/airscan.conf")
+        << "[devices]\n\"Kez\" = http://127.0.0.1:" << scanner.service().port()
+        << "/, WSD\n[options]\ndiscovery = disable\nws-discovery = off\n";
+    return conf;
 }
 
 HttpResponse soap_call(int port, const std::string& envelope, bool ipv6) {

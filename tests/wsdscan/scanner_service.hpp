@@ -24,6 +24,11 @@ private:
     bool ok_ = false;
 };
 
+// Writes a SANE configuration (dll.conf naming airscan, airscan.conf naming the service by URL as
+// the WSD device "Kez", no discovery) into <root>/sane and returns that directory, for
+// SANE_CONFIG_DIR; scanimage then reaches the service as airscan:w0:Kez.
+std::string sane_config_write(ScannerService& scanner);
+
 // Posts one SOAP request on a new connection (IPv6 loopback when ipv6) and reads the response.
 HttpResponse soap_call(int port, const std::string& envelope, bool ipv6 = false);
 

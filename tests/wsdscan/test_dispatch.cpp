@@ -4,6 +4,9 @@
 
 #include <signal.h>
 
+#include <memory>
+#include <vector>
+
 #include "harness.hpp"
 
 using namespace wsdscan_test;
@@ -241,6 +244,29 @@ TEST_F(Dispatch, RefusedTicketsAnswerFaults) {
         }
         EXPECT_EQ(header_text(r, "Action"), "http://schemas.xmlsoap.org/ws/2004/08/addressing/fault");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dispatch, ConnectionsPastTheThreadBoundAreRefused) {
+    // Silent clients each hold a connection thread (until their receive time-out).
+    std::vector<std::unique_ptr<HttpConnection>> idle;
+    for (int i = 0; i < 32; ++i) {
+        idle.emplace_back(new HttpConnection(service_->port()));
+        ASSERT_TRUE(idle.back()->ok());
+    }
+    usleep(300000);
+    HttpConnection refused(service_->port());
+    ASSERT_TRUE(refused.ok());
+    EXPECT_TRUE(refused.peer_closed()) << "a connection past the bound is closed at once";
+    // Freed threads serve again.
+    idle.clear();
+    usleep(300000);
+    HttpConnection c(service_->port());
+    ASSERT_TRUE(c.send_raw(http_post(renew_request("urn:uuid:after-bound"))));
+    EXPECT_EQ(c.read_exact(47).size(), 47u);
 }
 
 }  // namespace

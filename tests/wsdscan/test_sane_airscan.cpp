@@ -30,12 +30,7 @@ protected:
     void SetUp() override {
         scanner_.reset(new ScannerService("sheets=1\n"));
         ASSERT_TRUE(scanner_->ok());
-        conf_ = scanner_->sim().root() + "/sane";
-        mkdir(conf_.c_str(), 0755);
-        std::ofstream(conf_ + "/dll.conf") << "airscan\n";
-        std::ofstream(conf_ + "/airscan.conf")
-            << "[devices]\n\"Kez\" = http://127.0.0.1:" << scanner_->service().port()
-            << "/, wsd\n[options]\ndiscovery = disable\n";
+        conf_ = sane_config_write(*scanner_);
     }
     std::string scanimage(const std::string& args) {
         return run("SANE_CONFIG_DIR='" + conf_ + "' timeout 60 scanimage -d airscan:w0:Kez " + args);

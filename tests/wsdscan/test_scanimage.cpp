@@ -57,12 +57,7 @@ protected:
         if (!missing.empty()) GTEST_SKIP() << "sane-airscan cannot run here: " << missing;
         scanner_.reset(new ScannerService("sheets=1\n"));
         ASSERT_TRUE(scanner_->ok());
-        conf_ = scanner_->sim().root() + "/sane";
-        mkdir(conf_.c_str(), 0755);
-        std::ofstream(conf_ + "/dll.conf") << "airscan\n";
-        std::ofstream(conf_ + "/airscan.conf")
-            << "[devices]\n\"Kez\" = http://127.0.0.1:" << scanner_->service().port()
-            << "/, WSD\n[options]\ndiscovery = disable\nws-discovery = off\n";
+        conf_ = sane_config_write(*scanner_);
     }
     void TearDown() override {
         if (HasFailure() && scanner_) fprintf(stderr, "%s\n", scanner_->service().log().c_str());
