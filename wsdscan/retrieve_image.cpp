@@ -303,11 +303,15 @@ int KEZ_RetrieveImage_blockmode(struct soap* soap, _wscn__RetrieveImageRequest* 
                 return 6;
             }
             // An abort or error record ends the scan before any of the side went out: the
-            // client gets the end state as a fault, not a broken reply. After a CancelJob no
-            // further side goes out either.
-            if (g_job.slot.available && (retrieve_block_ends_scan(g_job.slot.record) ||
-                                         g_job.end == ScanEnd::cancelled))
+            // client gets the end state as a fault, not a broken reply.
+            if (g_job.slot.available && retrieve_block_ends_scan(g_job.slot.record))
                 g_job.slot.available = false;
+            // After a CancelJob no further side goes out: a block published since is handed
+            // back, so the block thread acknowledges it and stops at its next round.
+            if (g_job.slot.available && g_job.end == ScanEnd::cancelled) {
+                g_job.slot.available = false;
+                set_block_taken();
+            }
             if (g_job.slot.available) {
                 black_and_white = g_job.black_and_white;
                 break;

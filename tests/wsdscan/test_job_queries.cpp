@@ -308,8 +308,12 @@ TEST_F(JobQueries, HistoryAfterCompletedCancelledAndFailedScans) {
     EXPECT_EQ(text_of(act, a + "/" + wscn("JobState")), "Processing");
     EXPECT_EQ(text_of(act, a + "/" + wscn("ScansCompleted")), "1");
     EXPECT_EQ(cancel_job(port(), cancelled.id).status, 200);
+    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(retrieve_image(port(), cancelled.id, cancelled.token).fault_subcode,
               "wscn:ClientErrorJobCancelled");
+    // The scan stops at once, not after the block thread's 45 s wait for a block to be taken.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - t0).count(), 5000);
     EXPECT_EQ(status_of(cancelled.id, wscn("JobState")), "Canceled");
     EXPECT_EQ(status_of(cancelled.id, wscn("JobStateReasons") + "/" + wscn("JobStateReason")),
               "JobCanceledAtDevice");
