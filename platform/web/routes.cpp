@@ -17,20 +17,6 @@ using PostDocumentFn = int (*)(const char *, int, char **, int *);
 constexpr int link_http = 0;
 using ReadFileFn = int (*)(const char *, char **, int *);
 
-// Sends a calloc'd document of the library and frees it.
-Response take_document(int rc, char *document, int length)
-{
-    Response r;
-    if (rc == 0 && document) {
-        r.status = 200;
-        r.body.assign(document, length > 0 ? (size_t)length : std::strlen(document));
-    } else {
-        r.status = 500;
-    }
-    std::free(document);
-    return r;
-}
-
 // A file name of a static document: one path segment of safe characters, never "." or "..".
 bool safe_file_name(const std::string &name)
 {
@@ -53,10 +39,27 @@ const Route routes[] = {
     {"GET", "/IoMgmt/", "common_read_file_data", get_static_document},
     {"GET", "/WalkupScanToComp/", "common_read_file_data", get_static_document},
     {"GET", "/Jobs/", "common_read_file_data", get_static_document},
+    {"GET", "/eSCL/ScannerStatus", "escl_get_scanner_status", get_escl_status},
+    {"POST", "/eSCL/ScanJobs", "escl_start_scan", post_escl_scan_job},
+    {"GET", "/eSCL/ScanJobs/", nullptr, get_escl_scan_job},
+    {"DELETE", "/eSCL/ScanJobs/", "escl_cancel_scan", delete_escl_scan_job},
     {"GET", "/eSCL/", "common_read_file_data", get_static_document},
 };
 
 }  // namespace
+
+Response take_document(int rc, char *document, int length)
+{
+    Response r;
+    if (rc == 0 && document) {
+        r.status = 200;
+        r.body.assign(document, length > 0 ? (size_t)length : std::strlen(document));
+    } else {
+        r.status = 500;
+    }
+    std::free(document);
+    return r;
+}
 
 // Calls a document export through call(document, length) and sends what it returns.
 template <class Fn, class Call>

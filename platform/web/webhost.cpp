@@ -41,10 +41,31 @@ int usb_interrupt(unsigned char *packet, int count, int)
     return 0;
 }
 
+// Streamed bodies: MHD pulls them through these two callbacks (on the connection's own thread).
+ssize_t stream_read(void *cls, uint64_t, char *buffer, size_t max)
+{
+    auto *stream = static_cast<std::shared_ptr<BodyStream> *>(cls);
+    ssize_t n = (*stream)->read(buffer, max);
+    if (n == 0)
+        return MHD_CONTENT_READER_END_OF_STREAM;
+    if (n < 0)
+        return MHD_CONTENT_READER_END_WITH_ERROR;
+    return n;
+}
+
+void stream_free(void *cls)
+{
+    delete static_cast<std::shared_ptr<BodyStream> *>(cls);
+}
+
 MHD_Result send(struct MHD_Connection *connection, const Response &r)
 {
-    struct MHD_Response *response =
-        MHD_create_response_from_buffer(r.body.size(), (void *)r.body.data(), MHD_RESPMEM_MUST_COPY);
+    struct MHD_Response *response;
+    if (r.stream)
+        response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 64 * 1024, stream_read,
+                                                     new std::shared_ptr<BodyStream>(r.stream), stream_free);
+    else
+        response = MHD_create_response_from_buffer(r.body.size(), (void *)r.body.data(), MHD_RESPMEM_MUST_COPY);
     if (!response)
         return MHD_NO;
     if (!r.content_type.empty())
@@ -80,6 +101,8 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
     request.method = method;
     request.path = url;
     request.body = std::move(state->body);
+    if (const char *host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
+        request.host = host;
     const Route *route = find_route(request);
     if (!route)
         return send(connection, Response{404, "text/plain", "not found\n", ""});
@@ -124,6 +147,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kez_webhost: no scanner-control connection (%s)\n", KVCC_CMD_SOCKET);
     init(kvc);
     set_usb(usb_interrupt);
+    // The eSCL receive thread reads block records on a connection of its own.
+    scanner_sockets().command = kvc;
+    scanner_sockets().image = kvcc_connect(KVCC_IMG_SOCKET);
+    if (scanner_sockets().image < 0)
+        std::fprintf(stderr, "kez_webhost: no image connection (%s)\n", KVCC_IMG_SOCKET);
 
     int port = kez::port(8080);
     // IPv6 and IPv4 on one socket where the host has IPv6, else IPv4 alone.

@@ -1,0 +1,107 @@
+// Process-wide state of the eSCL scan-job engine (exported under these names), in one place.
+//
+// Guarding:
+//  - scan_job_mutex: the job counters, image_file_type, the job state variables, the image
+//    information list and every job-list write.
+//  - handover_mutex: the offered block record, its ring position and the ready flag; the "sent"
+//    flag and the flags the threads poll are atomics.
+//  - start_mutex: one escl_start_scan at a time, so two POSTs never share a job id.
+//  - action_mutex: one exchange at a time on the action-server socket.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "common/kez_records.h"
+#include "escl/engine/escl_engine.h"
+
+extern "C" {
+
+extern std::atomic<pthread_t> receiveimage_thread;  // 0 when none runs
+extern std::atomic<int> cancelflag;  // 0 none, 1 asked, 2 reported by the scanner, 3 error/time-out/link
+extern std::atomic<int> g_esclscan_src;
+extern std::atomic<int> escl_scan_job_id;
+extern std::atomic<int> escl_scanning_scanjob_id;
+extern int scan_job_status;
+extern int scanning_job_status;
+extern int scan_errcode;
+extern int scan_image_count;
+extern int send_image_count;
+extern int image_file_type;  // 0 JPEG, 1 TIFF, 2 PDF, 3 raw
+extern std::atomic<int> FBorADF;
+extern std::atomic<int> scan_resolution;
+extern std::atomic<int> scan_paperH;
+extern ScanParam g_scanparam;
+extern BlockImageStatus g_current_blk_status;
+extern int m_isBlockStatusReady;
+extern std::atomic<int> m_isCurrnetBlockSent;
+extern int m_BLK_CNT;
+extern std::atomic<int> m_isBlockReady;
+extern int scan_imginfo_idx;
+extern int flag_forimginfo;
+extern std::atomic<int> Scan_Finish_Type;
+extern std::atomic<int> scanning_sts_change;
+extern int jobstat_lock;
+extern std::atomic<int> g_is_reserverdjobsScan;
+extern std::atomic<int> g_job_number;
+extern std::atomic<int> is_blk_mode;
+extern std::atomic<int> blk_mode_fd;
+
+}  // extern "C"
+
+namespace kez::escl {
+
+extern std::mutex scan_job_mutex;
+extern std::mutex handover_mutex;
+extern std::mutex start_mutex;
+extern std::mutex action_mutex;
+
+// One completed side, as ScanImageInfo reports it.
+struct ImageInfo {
+    int index;
+    int side;
+    int width;
+    int height;
+    int bytes_per_line;
+    int detected_colour;
+    int auto_flags;
+    int multifeed;
+};
+// Guarded by scan_job_mutex.
+extern std::vector<ImageInfo> imageinfolist;
+extern int front_side_count;
+extern int back_side_count;
+
+// ---- action-server commands (action_commands.cpp) ----
+// One raw exchange: the command, the 32-byte reply when reply is given, then the payload (read
+// for opcode 0x28, written for the others). 0, -1 (no socket), -2 (write failed, socket closed),
+// -3 (reply or payload not read).
+int escl_send_action_cmd(int fd, const ActionCommand &cmd, ScannerStatus *reply, void *payload,
+                         uint32_t size);
+int escl_read_ext_param(int fd, GammaStr *gamma);
+int escl_write_ext_param(int fd, const GammaStr &gamma);
+int escl_write_ext_param80(int fd, const MultipickExclusionBlock &block);
+int escl_write_gamma_table(int fd, uint16_t dtq, const uint16_t *table);
+int escl_write_colour_matrix(int fd, const uint16_t *matrix);
+// Whole-record socket transfer without SIGPIPE; 0 or -1.
+int sock_read_full(int fd, void *buf, size_t n);
+int sock_write_full(int fd, const void *buf, size_t n);
+
+// ---- job records (job_status.cpp) ----
+void set_scan_scanning_jobstatus(int state);
+void set_scan_specific_jobstatus(int state, int id, bool with_counts);
+void set_scan_job_status_forReserveJob(int state, int id);
+
+// ---- receive thread (receive_thread.cpp) ----
+// 0, or 409 when a thread already runs; job_id is the job the thread scans.
+int create_receive_thread(int *image_fd, int job_id);
+// Offers a record to the web server.
+void offer_record(const BlockImageStatus &rec, int position);
+// Posts the end-of-side semaphore when it is initialised.
+void post_esclscan_sem();
+
+}  // namespace kez::escl

@@ -1,0 +1,113 @@
+/* Exports of the eSCL scan-job engine of libdavuparser: starting and cancelling scans, the
+ * hand-over of image blocks to the web server, and the accessors of the running job. The web
+ * server resolves them by name (dlsym); all have C linkage.
+ *
+ * Hand-over: the web server polls do_get_current_block_info every few milliseconds, sends the
+ * block file of the ring position it gets (/mnt/images/SCN/web.blk.%08d) and then calls
+ * do_notify_send_CurrentBlock_done; the image-receive thread acknowledges the block and asks for
+ * the next one. Before waiting for the end of a side the host calls do_init_wait_esclscan_sem,
+ * then do_wait_action_esclscan_finish (at most 5 s). */
+#ifndef KEZ_ESCL_ENGINE_H
+#define KEZ_ESCL_ENGINE_H
+
+#include <stdint.h>
+
+#include "common/kez_records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The 16-byte multipick exclusion block (0x2A/80): mode 2 when a length was asked for. */
+typedef struct MultipickExclusionBlock {
+	uint32_t dwMode;
+	uint32_t dwReserved1;
+	uint32_t dwIgnoreAreaExtent; /* lines at the scan resolution */
+	uint32_t dwReserved3;
+} MultipickExclusionBlock;
+
+/* One job of the ScannerStatus job list, as the job-record writers hand it over. */
+typedef struct EsclJobStatus {
+	int32_t job_id;
+	int32_t state;            /* ESCL_JOB_* */
+	int32_t errcode;          /* scanner code that ended the job, 0 when none */
+	int32_t images_sent;
+	int32_t images_remaining; /* sides begun minus sides completed */
+} EsclJobStatus;
+
+/* Job states, written into the job list as PWG job states. */
+enum {
+	ESCL_JOB_CREATED = 1,       /* Pending */
+	ESCL_JOB_SCANNING = 2,      /* Processing */
+	ESCL_JOB_COMPLETED = 3,     /* Completed */
+	ESCL_JOB_CANCELLED = 4,     /* Canceled, by the user */
+	ESCL_JOB_CANCELLED_DEV = 5, /* Canceled at the device */
+	ESCL_JOB_ABORTED = 6,       /* Aborted, errors detected */
+	ESCL_JOB_STORED = 7         /* PendingHeld */
+};
+
+/* Client link of the scan (escl_set_scan_source). */
+enum { ESCL_SRC_USB = 0, ESCL_SRC_ETH0 = 1, ESCL_SRC_WLAN0 = 2, ESCL_SRC_WLAN1 = 3 };
+
+/* ---- host calls ----------------------------------------------------------------------------- */
+
+/* POST /eSCL/ScanJobs. fd: the connected action-server socket; image_fd: address of the
+ * descriptor the receive thread reads block records from. 201, 409, 503, or 0 (scanner in a
+ * state other than idle or busy). */
+int escl_start_scan(int fd, int *image_fd, const char *body, int length);
+int escl_cancel_scan(void);
+int escl_stop_scan(int fd);
+
+/* -1 no receive thread, 0 nothing offered, 1 record (64 bytes, host layout) and ring position
+ * copied and the offer cleared. */
+int do_get_current_block_info(BlockImageStatus *record, int *position);
+int do_notify_send_CurrentBlock_done(void);
+int eSCL_Notify_AllImgSentDone(int fd, int a, int b);
+
+int do_init_wait_esclscan_sem(void);
+int do_wait_action_esclscan_finish(void);
+int do_set_action_esclscan_finish(void);
+
+int escl_get_image_file2(char *name);
+int escl_get_scanimageinfo(char **out, int *length, int job_id);
+int escl_get_scanner_status(int fd, char **out, int *length);
+int eSCL_GetScannerStatus(int fd);
+int eSCL_GetScannerLastError(int fd);
+int kez_inquire_scanner_status(int fd, int type, ScannerStatus *reply);
+
+int escl_set_sigsegv_handler(void);
+int unix_socket_connect(const char *path);
+
+/* ---- accessors ------------------------------------------------------------------------------ */
+
+int escl_getScanningJobID(void);
+int escl_setScanningJobID(int id);
+int escl_get_jobid(void);
+int escl_is_scanthread_exist(void);
+int escl_is_scanning(void);
+int escl_is_scanning_sts_change(void);
+int escl_setblockmode_fd(int fd);
+int escl_is_blockmode(void);
+int escl_is_duplex(void);
+int escl_get_cancel_ok(void);
+int escl_set_cancel_ok(int value);
+int escl_set_scan_source(int source);
+int escl_get_scan_resolution(void);
+int escl_get_scan_paperheight(void);
+int escl_get_resolution(void);
+int escl_isPDF(void);
+int escl_get_is_RJob(void);
+int escl_get_image_file_type(void);
+int escl_set_send_image_count(int count);
+int escl_get_send_image_count(void);
+int escl_get_scan_image_count(void);
+int escl_get_scanning_job_status(void);
+int set_image_file_typebyeSCL(int colour_mode_index);
+int setReservedJobs(int job_number);
+int clearReservedJobs(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

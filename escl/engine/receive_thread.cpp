@@ -1,0 +1,490 @@
+// The image-receive thread of one scan: reads each block record from the action server, offers
+// it to the web server, waits until the web server has sent the block and acknowledges it. Also
+// the hand-over exports the web server polls, the end-of-side semaphore and the crash handler.
+#include <execinfo.h>
+#include <fcntl.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "common/paths.hpp"
+#include "common/records.hpp"
+#include "escl/engine/engine_deps.h"
+#include "escl/engine/engine_state.hpp"
+
+namespace kez::escl {
+
+namespace {
+
+// The end-of-side semaphore. The host destroys it with every wait and initialises it again; the
+// guard keeps a post from reaching a destroyed semaphore.
+sem_t esclscan_action_sem;
+bool esclscan_sem_ready = false;
+std::mutex esclscan_sem_guard;
+
+// Serialises thread creation with the thread's own end, so the handle is never stale.
+std::mutex thread_lock;
+
+constexpr int kPollMs = 5;
+constexpr int kNetworkTimeoutSteps = 60000;  // 300 s of 5 ms steps
+
+bool is_duplex_mode(uint32_t m) { return m == 4 || m == 7 || m == 12; }
+
+// First byte of a small status file, 0 when it cannot be read.
+char read_flag_file(const char *fixed)
+{
+    int fd = ::open(kez::path(fixed).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char c = 0;
+    if (::read(fd, &c, 1) != 1)
+        c = 0;
+    ::close(fd);
+    return c;
+}
+
+// Link checks while a block waits; true when the client's link is gone.
+bool link_lost(int source)
+{
+    switch (source) {
+    case ESCL_SRC_ETH0:
+        if (read_flag_file("/sys/class/net/eth0/carrier") != '1') {
+            std::printf("ETH DISCONNECT>>>>>>>\n");
+            return true;
+        }
+        return false;
+    case ESCL_SRC_WLAN0:
+    case ESCL_SRC_WLAN1: {
+        const bool w0 = source == ESCL_SRC_WLAN0;
+        char c = read_flag_file(w0 ? "/sys/class/net/wlan0/carrier" : "/sys/class/net/wlan1/carrier");
+        if (c == 0 || c == '0') {
+            std::printf(w0 ? "WLAN0 DISCONNECT>>>>>>>\n" : "WLAN1 DISCONNECT>>>>>>>\n");
+            return true;
+        }
+        if (w0 && read_flag_file("/sys/class/net/eth0/carrier") == '1') {
+            std::printf("Use WLAN0 but Detect LAN cable in>>>>>>>\n");
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Waits until the web server has sent the offered block or a cancel is asked for.
+void wait_block_sent()
+{
+    const int source = g_esclscan_src;
+    for (int steps = 0; !m_isCurrnetBlockSent && cancelflag == 0; ++steps) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        if (source == ESCL_SRC_USB) {
+            if (read_flag_file("/proc/kez_usbd/connect") == '0')
+                return;
+            continue;  // a USB client waits on
+        }
+        if (steps + 1 >= kNetworkTimeoutSteps) {
+            cancelflag = 3;
+            std::printf("Scan Timeout>>>>>>>timeout_count=%d\n", steps + 1);
+            return;
+        }
+        if (link_lost(source)) {
+            cancelflag = 3;
+            return;
+        }
+    }
+}
+
+// One 16-byte command on the image socket and its 64-byte answer.
+bool block_exchange(int fd, uint8_t sub, BlockImageStatus *rec)
+{
+    const ActionCommandWire w = kez::wire(kez::make_action_command(KEZ_OP_IMAGE, sub, 0, 0));
+    if (sock_write_full(fd, w.data(), w.size()) != 0)
+        return false;
+    BlockImageStatusWire r{};
+    if (sock_read_full(fd, r.data(), r.size()) != 0)
+        return false;
+    kez::from_wire(r.data(), *rec);
+    return true;
+}
+
+bool read_record(int fd, BlockImageStatus *rec)
+{
+    BlockImageStatusWire r{};
+    if (sock_read_full(fd, r.data(), r.size()) != 0)
+        return false;
+    kez::from_wire(r.data(), *rec);
+    return true;
+}
+
+bool acknowledge(int fd)
+{
+    uint8_t one[4];
+    kez::put_le32(one, KEZ_BLOCK_ACK);
+    return sock_write_full(fd, one, sizeof one) == 0;
+}
+
+// Job state of a record that ends the scan; also sets the cancel reason.
+void record_end_state(uint32_t code)
+{
+    if (code == KVCE_FW_SCN_ABORT_SCAN) {
+        cancelflag = 2;
+        std::printf("dwLastErr == KVCE_FW_SCN_ABORT_SCAN\n");
+        set_scan_scanning_jobstatus(ESCL_JOB_CANCELLED);
+    } else if (code == KVCE_JOB_CANCELLED) {
+        cancelflag = 2;
+        set_scan_scanning_jobstatus(ESCL_JOB_CANCELLED_DEV);
+    } else {
+        cancelflag = 3;
+        {
+            std::lock_guard<std::mutex> g(scan_job_mutex);
+            scan_errcode = int(code);
+        }
+        // A reserved job that failed is not left Processing either: a job that can no longer run
+        // would refuse every later scan with 503.
+        set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
+    }
+}
+
+struct ThreadArgs {
+    int fd;
+    int job_id;
+};
+
+void receive_image_Process_Blockmode(ThreadArgs args)
+{
+    is_blk_mode = 1;
+    Scan_Finish_Type = 0;
+    ::signal(SIGPIPE, SIG_IGN);
+    escl_set_sigsegv_handler();
+    int sides_per_page;
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        sides_per_page = is_duplex_mode(g_scanparam.dwADF) ? 2 : 1;
+    }
+    const int fd = args.fd;
+    if (fd == 0) {
+        std::printf("%s:%d:finish thread with ERROR!\n", __func__, __LINE__);
+        cancelflag = 0;
+        std::lock_guard<std::mutex> g(thread_lock);
+        receiveimage_thread = 0;
+        return;
+    }
+
+    std::printf("%s.....\n", "set_scanjob_default_stat");
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        scan_job_status = 0;
+        scan_errcode = 0;
+        scan_image_count = 0;
+        send_image_count = 0;
+        front_side_count = 0;
+        back_side_count = 0;
+        scan_imginfo_idx = 0;
+        imageinfolist.clear();
+    }
+    cancelflag = 0;
+    if (g_is_reserverdjobsScan != 0) {
+        set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
+    } else {
+        escl_setScanningJobID(args.job_id);
+        set_scan_scanning_jobstatus(ESCL_JOB_CREATED);
+    }
+    scanning_sts_change = 1;
+    int ring = 0;  // unknown until the first record
+    int position = 0;
+    int completed_index = 0;
+    int sides_left = sides_per_page;
+    bool first_pass = true;
+
+    for (;;) {
+        BlockImageStatus rec{};
+        if (cancelflag != 0) {
+            set_scan_scanning_jobstatus(ESCL_JOB_CANCELLED);
+            if (!block_exchange(fd, KEZ_SUB_CANCEL, &rec))
+                rec.dwLastErr = KVCE_JOB_CANCELLED;
+            offer_record(rec, position);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            post_esclscan_sem();
+            std::lock_guard<std::mutex> g(scan_job_mutex);
+            scan_errcode = int(rec.dwLastErr);
+            break;
+        }
+        if (!block_exchange(fd, KEZ_SUB_BLOCKSTATUS, &rec)) {
+            // The action server went away: the job cannot go on.
+            std::printf("%s:%d:scan happen error=lost image socket\n", __func__, __LINE__);
+            cancelflag = 3;
+            rec = BlockImageStatus{};
+            rec.dwLastErr = KVCE_BUF4_NO_DATA;
+            set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
+            offer_record(rec, position);
+            post_esclscan_sem();
+            break;
+        }
+        if (!m_isBlockReady) {
+            std::lock_guard<std::mutex> g(scan_job_mutex);
+            ++scan_image_count;
+            m_isBlockReady = 1;
+        }
+        if (first_pass) {
+            first_pass = false;
+            set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
+        }
+        if (ring == 0 && rec.dwRingBlocks > 0)
+            ring = int(rec.dwRingBlocks);
+
+        const uint32_t code = rec.dwLastErr;
+        const bool error = kez::kvce_is_error(code);
+        if (error)
+            record_end_state(code);
+        if (code == KVCE_END_OF_SIDE) {
+            ImageInfo info{completed_index, rec.bySide, int(rec.dwPixelsPerLine), int(rec.dwPageLines),
+                           int(rec.dwBytesPerLine), rec.byDetectedColor, int(rec.dwAutoModeWord & 0xFFFF),
+                           rec.byDataCheck};
+            std::printf("===>pblk_status->byDataCheck =%d\n", rec.byDataCheck);
+            {
+                std::lock_guard<std::mutex> g(scan_job_mutex);
+                imageinfolist.push_back(info);
+                if (rec.bySide == 1)
+                    ++back_side_count;
+                else
+                    ++front_side_count;
+                ++completed_index;
+                ++send_image_count;
+            }
+            set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
+        }
+
+        m_isCurrnetBlockSent = 0;
+        offer_record(rec, position);
+        position = ring > 0 ? (position + 1) % ring : position + 1;
+        if (!error)
+            wait_block_sent();
+        bool lost = !acknowledge(fd);
+
+        if (error) {
+            std::printf("%s:%d:scan happen error=0x%x\n", __func__, __LINE__, unsigned(code));
+            post_esclscan_sem();
+            break;
+        }
+        if (lost) {
+            cancelflag = 3;
+            set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
+            post_esclscan_sem();
+            break;
+        }
+        bool end = false;
+        if (code == KVCE_END_OF_SIDE) {
+            --sides_left;
+            m_isBlockReady = 0;
+        }
+        if (sides_left <= 0) {
+            BlockImageStatus page_end{};
+            if (!read_record(fd, &page_end)) {
+                page_end.dwLastErr = KVCE_BUF4_NO_DATA;
+            }
+            if (kez::kvce_is_error(page_end.dwLastErr)) {
+                std::printf("Get error in dummy=%#x\n", unsigned(page_end.dwLastErr));
+                m_isCurrnetBlockSent = 0;
+                offer_record(page_end, position);
+                {
+                    std::lock_guard<std::mutex> g(scan_job_mutex);
+                    scan_errcode = int(page_end.dwLastErr);
+                }
+                record_end_state(page_end.dwLastErr);
+                end = true;
+            } else if (page_end.byFlowStatus == KEZ_FLOW_NO_PAPER) {
+                int begun, sent;
+                {
+                    std::lock_guard<std::mutex> g(scan_job_mutex);
+                    begun = scan_image_count;
+                    sent = send_image_count;
+                }
+                std::printf("scan_image_count=%d send_image_count=%d\n", begun, sent);
+                if (begun == 1 || begun == sent) {
+                    set_scan_scanning_jobstatus(ESCL_JOB_COMPLETED);
+                } else {
+                    Scan_Finish_Type = 1;
+                }
+                end = true;
+            } else if (page_end.byFlowStatus == KEZ_FLOW_NEXT_PAGE) {
+                std::printf("%s:%d:has next image!\n", __func__, __LINE__);
+                sides_left = sides_per_page;
+            } else {
+                std::printf("Get unkown flow status %d!!!!!!\n", page_end.byFlowStatus);
+                end = true;
+            }
+        }
+        if (code == KVCE_END_OF_SIDE)
+            post_esclscan_sem();
+        if (end)
+            break;
+    }
+
+    // Every end leaves the job in a final state, so that the next POST is not refused for a job
+    // that can no longer run.
+    int state;
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        state = scanning_job_status;
+    }
+    if (state == ESCL_JOB_CREATED || state == ESCL_JOB_SCANNING)
+        set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
+
+    std::lock_guard<std::mutex> g(thread_lock);
+    receiveimage_thread = 0;
+    scanning_sts_change = 0;
+    cancelflag = 0;
+    std::printf("%s:%d:finish thread !\n", __func__, __LINE__);
+}
+
+void crash_handler(int, siginfo_t *info, void *)
+{
+    void *frames[100];
+    int n = backtrace(frames, 100);
+    std::printf("backtrace() returned %d addresses si_addr=%#lx\n", n, (unsigned long)info->si_addr);
+    char **lines = backtrace_symbols(frames, n);
+    if (!lines) {
+        std::perror("backtrace_symbols");
+    } else {
+        for (int i = 0; i < n; ++i)
+            std::printf("%s\n", lines[i]);
+    }
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+void offer_record(const BlockImageStatus &rec, int position)
+{
+    std::lock_guard<std::mutex> g(handover_mutex);
+    g_current_blk_status = rec;
+    m_BLK_CNT = position;
+    m_isBlockStatusReady = 1;
+}
+
+void post_esclscan_sem()
+{
+    std::lock_guard<std::mutex> g(esclscan_sem_guard);
+    if (esclscan_sem_ready)
+        sem_post(&esclscan_action_sem);
+}
+
+int create_receive_thread(int *image_fd, int job_id)
+{
+    std::lock_guard<std::mutex> g(thread_lock);
+    if (receiveimage_thread.load() != 0) {
+        std::printf("%s:%d: has create receive_image_Process thread!\n", __func__, __LINE__);
+        return 409;
+    }
+    {
+        std::lock_guard<std::mutex> h(handover_mutex);
+        g_current_blk_status = BlockImageStatus{};
+        m_isBlockStatusReady = 0;
+    }
+    m_isBlockReady = 0;
+    try {
+        std::thread t(receive_image_Process_Blockmode, ThreadArgs{image_fd ? *image_fd : 0, job_id});
+        receiveimage_thread = t.native_handle();
+        t.detach();
+        std::printf("Create receive_image_Process thread  success!\n");
+    } catch (const std::exception &) {
+        std::printf("Create receive_image_Process thread  failure!\n");
+    }
+    return 0;
+}
+
+}  // namespace kez::escl
+
+using namespace kez::escl;
+
+extern "C" {
+
+int do_get_current_block_info(BlockImageStatus *record, int *position)
+{
+    if (receiveimage_thread.load() == 0) {
+        std::printf("do_get_current_block_info.receiveimage_thread is 0....\n");
+        return -1;
+    }
+    std::lock_guard<std::mutex> g(handover_mutex);
+    if (!m_isBlockStatusReady)
+        return 0;
+    if (record)
+        *record = g_current_blk_status;
+    if (position)
+        *position = m_BLK_CNT;
+    m_isBlockStatusReady = 0;
+    return 1;
+}
+
+int do_notify_send_CurrentBlock_done(void)
+{
+    m_isCurrnetBlockSent = 1;
+    return 0;
+}
+
+int escl_cancel_scan(void)
+{
+    cancelflag = 1;
+    return 200;
+}
+
+int do_init_wait_esclscan_sem(void)
+{
+    std::lock_guard<std::mutex> g(esclscan_sem_guard);
+    if (esclscan_sem_ready)
+        sem_destroy(&esclscan_action_sem);
+    esclscan_sem_ready = sem_init(&esclscan_action_sem, 0, 0) == 0;
+    return esclscan_sem_ready ? 0 : -1;
+}
+
+int do_wait_action_esclscan_finish(void)
+{
+    {
+        std::lock_guard<std::mutex> g(esclscan_sem_guard);
+        if (!esclscan_sem_ready)
+            return -1;
+    }
+    timespec ts{};
+    if (clock_gettime(CLOCK_REALTIME, &ts) != 0)
+        std::printf("clock_gettime fail....\n");
+    ts.tv_sec += 5;
+    ts.tv_nsec = 0;
+    int rc;
+    while ((rc = sem_timedwait(&esclscan_action_sem, &ts)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0)
+        std::printf("do_wait_action_esclscan_finish: %s\n", std::strerror(errno));
+    std::lock_guard<std::mutex> g(esclscan_sem_guard);
+    esclscan_sem_ready = false;
+    return sem_destroy(&esclscan_action_sem);
+}
+
+int do_set_action_esclscan_finish(void)
+{
+    std::printf("Set to exit wait...\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    post_esclscan_sem();
+    return 0;
+}
+
+int escl_set_sigsegv_handler(void)
+{
+    struct sigaction sa {};
+    sa.sa_sigaction = crash_handler;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(SIGSEGV, &sa, nullptr);
+}
+
+}  // extern "C"

@@ -1,0 +1,158 @@
+// Starting an eSCL scan (POST /eSCL/ScanJobs): state checks, settings, the parameter and table
+// writes, the pick, the start and the receive thread.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "common/records.hpp"
+#include "escl/engine/engine_deps.h"
+#include "escl/engine/engine_state.hpp"
+#include "platform/kvcc/kvcc.h"
+
+namespace kez::escl {
+namespace {
+
+// A scanner-control library call, kept apart from the raw exchanges on the same socket.
+template <class F>
+int kvcc_call(F f)
+{
+    std::lock_guard<std::mutex> g(action_mutex);
+    return f();
+}
+
+int set_kez_scan_param(int fd, ScanParam &param)
+{
+    if (escl_scan_pdf != 1)
+        param.dwPipelineTestBits |= ImagePipelineTest_SET_BW_BLACK_IS_ZERO;
+    else
+        std::printf("Scan with PDF, ignore dImagePipelineTest_SET_BW_BLACK_IS_ZERO...\n");
+    return kvcc_call([&] { return kvcc_write_scan_param(fd, &param); });
+}
+
+int kez_pick_media(int fd)
+{
+    ScannerStatus st{};
+    int rc = kvcc_call([&] { return kvcc_cmd_pick_media(fd, &st); });
+    int ret = (rc == 0 && (st.wSensorStatus & KEZ_SENSOR_PAPER_PRESENT)) ? 201 : 503;
+    std::printf("%s, ret=%d\n", __func__, ret);
+    return ret;
+}
+
+int start_scan_locked(int fd, int *image_fd, const char *body, int length)
+{
+    FBorADF = 0;
+    if (receiveimage_thread.load() != 0 && g_esclscan_src == ESCL_SRC_USB) {
+        std::printf("receiveimage_thread = %lu exist and from USB, Override!\n",
+                    (unsigned long)receiveimage_thread.load());
+        cancelflag = 1;
+        while (receiveimage_thread.load() != 0)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ScannerStatus reply{};
+    kez_inquire_scanner_status(fd, 0, &reply);
+
+    int first_id = 0, busy = 0;
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        eSCL_FWGetScanJobInfo(&first_id, &busy);
+    }
+    const int job_id = first_id + 1;
+
+    const bool stored_request = body && std::strstr(body, "StoredJobRequest") != nullptr;
+    if (stored_request) {
+        kez_inquire_scanner_status(fd, 1, &reply);
+    } else {
+        if (busy) {
+            std::printf("Return 503 since has scan job is processing...\n");
+            return 503;
+        }
+        int st = kez_inquire_scanner_status(fd, 1, &reply);
+        if (st != 201)
+            return st;
+    }
+    // Only a start that goes on takes the new id, so a refused POST never moves it.
+    escl_scan_job_id = job_id;
+
+    GammaStr gamma = kez::escl_initial_gammastr();
+    escl_read_ext_param(fd, &gamma);
+
+    ScanParam param = kez::escl_initial_scanparam();
+    MultipickExclusionBlock multipick{};
+    int parsed = eSCL_ParseScanParam(body, length, &param, &gamma, &multipick, first_id, g_esclscan_src);
+    if (param.dwADF == KEZ_ADF_FLATBED)
+        FBorADF = 1;
+    if (parsed == -1) {
+        std::printf("Return 409 since Invalid input setting\n");
+        return 409;
+    }
+    if (parsed == 200) {
+        set_scan_job_status_forReserveJob(ESCL_JOB_STORED, job_id);
+        return 201;
+    }
+
+    escl_write_ext_param(fd, gamma);
+    if (IQ_Test == 1)
+        escl_write_colour_matrix(fd, dbColorMatrixParam);
+    scan_resolution = param.wXresolution;
+    scan_paperH = int(param.dwPaperHeight);
+
+    if (set_kez_scan_param(fd, param) != 0) {
+        std::printf("Return 503 since set_kez_scan_param fail...\n");
+        return 503;
+    }
+    if (multipick.dwIgnoreAreaExtent != 0)
+        escl_write_ext_param80(fd, multipick);
+    if (GammaTableSettingValue != 0) {
+        escl_write_gamma_table(fd, KEZ_GAMMA_RED, pGammaPellam_R);
+        escl_write_gamma_table(fd, KEZ_GAMMA_GREEN, pGammaPellam_G);
+        escl_write_gamma_table(fd, KEZ_GAMMA_BLUE, pGammaPellam_B);
+        escl_write_gamma_table(fd, KEZ_GAMMA_MONO, pGammaPellam_R);
+    }
+    int picked = kez_pick_media(fd);
+    if (picked != 201 && param.dwADF != KEZ_ADF_FLATBED) {
+        std::printf("Return 409 since kez_start_scan_command fail nret=%d dwADF=%d\n", picked, int(param.dwADF));
+        return 409;
+    }
+
+    ScannerStatus started{};
+    kvcc_call([&] { return kvcc_cmd_startscan(fd, &started, KVCC_START_DIRECT); });
+    ScanParam readback{};
+    if (kvcc_call([&] { return kvcc_read_scan_param(fd, &readback); }) != 0)
+        readback = param;
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        g_scanparam = readback;
+    }
+    kvcc_call([&] { return kvcc_read_blockimage(fd); });
+
+    if (receiveimage_thread.load() != 0) {
+        std::printf("%s:%d: has create receive_image_Process thread!\n", __func__, __LINE__);
+        return 409;
+    }
+    // The job is listed, and named the scanning job, before its thread runs: the thread's state
+    // changes always find it, a fast scan's final state is never overwritten by the start's
+    // "created", and a NextDocument that follows the 201 at once finds its job.
+    if (g_is_reserverdjobsScan == 0)
+        escl_setScanningJobID(job_id);
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        scan_job_status = ESCL_JOB_CREATED;
+        jobstat_lock = 1;
+        EsclJobStatus job{job_id, ESCL_JOB_CREATED, 0, 0, 0};
+        eSCL_FWSetScanJobInfo(&job);
+        jobstat_lock = 0;
+    }
+    if (create_receive_thread(image_fd, job_id) == 409)
+        return 409;
+    return 201;
+}
+
+}  // namespace
+}  // namespace kez::escl
+
+extern "C" int escl_start_scan(int fd, int *image_fd, const char *body, int length)
+{
+    std::lock_guard<std::mutex> g(kez::escl::start_mutex);
+    return kez::escl::start_scan_locked(fd, image_fd, body, length);
+}

@@ -1,0 +1,293 @@
+// eSCL resources of the web server: documents, job creation and cancel, and NextDocument, which
+// streams each image side from the block files that the handler library hands over one block
+// at a time.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "common/paths.hpp"
+#include "common/records.hpp"
+#include "escl/engine/escl_engine.h"
+#include "routes.hpp"
+
+namespace kez::web {
+
+namespace {
+
+// The engine's exports, resolved once per call site.
+struct Engine {
+    decltype(&do_get_current_block_info) get_block = nullptr;
+    decltype(&do_notify_send_CurrentBlock_done) block_done = nullptr;
+    decltype(&do_init_wait_esclscan_sem) init_sem = nullptr;
+    decltype(&do_wait_action_esclscan_finish) wait_sem = nullptr;
+    decltype(&escl_cancel_scan) cancel = nullptr;
+    decltype(&escl_getScanningJobID) scanning_id = nullptr;
+    decltype(&escl_is_scanthread_exist) thread_exists = nullptr;
+
+    explicit Engine(const HandlerLibrary &l)
+    {
+        get_block = reinterpret_cast<decltype(get_block)>(l.symbol("do_get_current_block_info"));
+        block_done = reinterpret_cast<decltype(block_done)>(l.symbol("do_notify_send_CurrentBlock_done"));
+        init_sem = reinterpret_cast<decltype(init_sem)>(l.symbol("do_init_wait_esclscan_sem"));
+        wait_sem = reinterpret_cast<decltype(wait_sem)>(l.symbol("do_wait_action_esclscan_finish"));
+        cancel = reinterpret_cast<decltype(cancel)>(l.symbol("escl_cancel_scan"));
+        scanning_id = reinterpret_cast<decltype(scanning_id)>(l.symbol("escl_getScanningJobID"));
+        thread_exists = reinterpret_cast<decltype(thread_exists)>(l.symbol("escl_is_scanthread_exist"));
+    }
+    bool ok() const
+    {
+        return get_block && block_done && init_sem && wait_sem && cancel && scanning_id && thread_exists;
+    }
+};
+
+constexpr int kPollMs = 5;
+
+Response text(int status, const char *body)
+{
+    return Response{status, "text/plain", body, ""};
+}
+
+Response missing_handler()
+{
+    return text(500, "handler missing\n");
+}
+
+// Data blocks carry 0 (more blocks of the side) or the end-of-side code; everything else ends
+// the side without an image.
+bool is_data(uint32_t code)
+{
+    return code == KVCE_OK || code == KVCE_BLOCK_MORE || code == KVCE_END_OF_SIDE;
+}
+
+// Polls the hand-over until a record is offered (1) or no receive thread runs (-1).
+int next_record(const Engine &e, BlockImageStatus *rec, int *position)
+{
+    for (;;) {
+        int r = e.get_block(rec, position);
+        if (r != 0)
+            return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+}
+
+std::string block_file(int position)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/mnt/images/SCN/web.blk.%08d", position);
+    return kez::path(name);
+}
+
+// One image side: the blocks of the side, each read from its block file and handed back once
+// it was sent; after the end-of-side block the host waits for the engine to take the side's end.
+class SideStream : public BodyStream {
+public:
+    SideStream(const Engine &engine, const BlockImageStatus &first, int position) : engine_(engine)
+    {
+        open_block(first, position);
+    }
+    ~SideStream() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        // The client went away mid-side: the side cannot be delivered, so the scan ends now
+        // instead of waiting out the block time-out.
+        if (!done_)
+            engine_.cancel();
+    }
+
+    ssize_t read(char *buffer, size_t max) override
+    {
+        for (;;) {
+            if (done_)
+                return 0;
+            if (failed_)
+                return -1;
+            if (left_ > 0) {
+                ssize_t n = ::read(fd_, buffer, std::min<size_t>(max, left_));
+                if (n <= 0)
+                    return fail("block file ends early");
+                left_ -= size_t(n);
+                return n;
+            }
+            finish_block();
+            if (done_)
+                return 0;
+            BlockImageStatus rec{};
+            int position = 0;
+            if (next_record(engine_, &rec, &position) != 1)
+                return fail("scan ended mid-side");
+            if (!is_data(rec.dwLastErr))
+                return fail("scanner error mid-side");
+            open_block(rec, position);
+        }
+    }
+
+private:
+    void open_block(const BlockImageStatus &rec, int position)
+    {
+        side_end_ = rec.dwLastErr == KVCE_END_OF_SIDE;
+        left_ = rec.dwLastBlockEffBytes;
+        fd_ = ::open(block_file(position).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            fail("block file missing");
+    }
+
+    // The block was sent: hand it back; after the side's last block wait for the side's end.
+    void finish_block()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (side_end_) {
+            engine_.init_sem();
+            engine_.block_done();
+            engine_.wait_sem();
+            done_ = true;
+        } else {
+            engine_.block_done();
+        }
+    }
+
+    ssize_t fail(const char *why)
+    {
+        if (!failed_)
+            std::printf("NextDocument: %s, dropping the connection\n", why);
+        failed_ = true;
+        return -1;
+    }
+
+    Engine engine_;
+    int fd_ = -1;
+    size_t left_ = 0;
+    bool side_end_ = false;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+// The job id of /eSCL/ScanJobs/<id>[/...], and what follows it; -1 when not a number.
+int job_of(const std::string &path, std::string *rest)
+{
+    const std::string prefix = "/eSCL/ScanJobs/";
+    const char *p = path.c_str() + prefix.size();
+    char *end = nullptr;
+    long id = std::strtol(p, &end, 10);
+    if (end == p || id <= 0 || id > 0x7fffffff)
+        return -1;
+    *rest = end;
+    return int(id);
+}
+
+Response next_document(const HandlerLibrary &library, int job_id)
+{
+    Engine engine(library);
+    if (!engine.ok())
+        return missing_handler();
+    if (job_id != engine.scanning_id())
+        return text(404, "no such job\n");
+    BlockImageStatus rec{};
+    int position = 0;
+    if (next_record(engine, &rec, &position) != 1)
+        return text(404, "no more documents\n");
+    if (!is_data(rec.dwLastErr)) {
+        const bool cancelled = rec.dwLastErr == KVCE_JOB_CANCELLED || rec.dwLastErr == KVCE_FW_SCN_ABORT_SCAN;
+        return cancelled ? text(404, "job cancelled\n") : text(500, "scanner error\n");
+    }
+    Response r;
+    r.status = 200;
+    r.content_type = "image/jpeg";
+    r.stream = std::make_shared<SideStream>(engine, rec, position);
+    return r;
+}
+
+std::mutex post_mutex;  // one POST at a time, so the Location names the job that POST created
+
+}  // namespace
+
+Response get_escl_status(const HandlerLibrary &library, const Route &route, const Request &)
+{
+    auto fn = reinterpret_cast<decltype(&escl_get_scanner_status)>(library.symbol(route.symbol));
+    if (!fn)
+        return missing_handler();
+    char *document = nullptr;
+    int length = 0;
+    fn(scanner_sockets().command, &document, &length);
+    if (!document)
+        return text(503, "scanner status unavailable\n");
+    return take_document(0, document, length);
+}
+
+Response post_escl_scan_job(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    auto start = reinterpret_cast<decltype(&escl_start_scan)>(library.symbol(route.symbol));
+    auto job_id = reinterpret_cast<decltype(&escl_get_jobid)>(library.symbol("escl_get_jobid"));
+    auto set_source = reinterpret_cast<decltype(&escl_set_scan_source)>(library.symbol("escl_set_scan_source"));
+    if (!start || !job_id || !set_source)
+        return missing_handler();
+    std::lock_guard<std::mutex> g(post_mutex);
+    // Clients reach this host over its wired link.
+    set_source(ESCL_SRC_ETH0);
+    int rc = start(scanner_sockets().command, &scanner_sockets().image, request.body.c_str(),
+                   int(request.body.size()));
+    if (rc == 201) {
+        Response r{201, "text/plain", "", ""};
+        std::string path = "/eSCL/ScanJobs/" + std::to_string(job_id());
+        r.location = request.host.empty() ? path : "http://" + request.host + path;
+        return r;
+    }
+    if (rc == 409)
+        return text(409, "scan settings refused or no paper\n");
+    // 503, and 0 for a scanner in a state other than idle or busy: not available now.
+    return text(503, "scanner busy\n");
+}
+
+Response get_escl_scan_job(const HandlerLibrary &library, const Route &, const Request &request)
+{
+    std::string rest;
+    int id = job_of(request.path, &rest);
+    if (id < 0)
+        return text(404, "not found\n");
+    if (rest == "/NextDocument")
+        return next_document(library, id);
+    if (rest == "/ScanImageInfo") {
+        auto fn = reinterpret_cast<decltype(&escl_get_scanimageinfo)>(library.symbol("escl_get_scanimageinfo"));
+        if (!fn)
+            return missing_handler();
+        char *document = nullptr;
+        int length = 0;
+        if (fn(&document, &length, id) != 0) {
+            std::free(document);
+            return text(404, "no image information\n");
+        }
+        return take_document(0, document, length);
+    }
+    return text(404, "not found\n");
+}
+
+Response delete_escl_scan_job(const HandlerLibrary &library, const Route &, const Request &request)
+{
+    Engine engine(library);
+    if (!engine.ok())
+        return missing_handler();
+    std::string rest;
+    int id = job_of(request.path, &rest);
+    // Only the job being scanned can be cancelled; a finished or unknown job is not there.
+    if (id < 0 || !rest.empty() || id != engine.scanning_id() || !engine.thread_exists())
+        return text(404, "no such job\n");
+    engine.cancel();
+    return Response{200, "text/plain", "", ""};
+}
+
+ScannerSockets &scanner_sockets()
+{
+    static ScannerSockets sockets;
+    return sockets;
+}
+
+}  // namespace kez::web
