@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,20 @@ struct Engine {
 };
 
 constexpr int kPollMs = 5;
+
+// One side is streamed at a time. A client that abandons a side and asks for the next document
+// at once waits here until the abandoned side's stream is gone (and has cancelled the scan), so
+// two responses never share the blocks of one side.
+std::atomic<bool> side_streaming{false};
+
+void take_side_slot()
+{
+    bool idle = false;
+    while (!side_streaming.compare_exchange_weak(idle, true)) {
+        idle = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+}
 
 Response text(int status, const char *body)
 {
@@ -99,6 +114,7 @@ public:
         // instead of waiting out the block time-out.
         if (!done_)
             engine_.cancel();
+        side_streaming = false;
     }
 
     ssize_t read(char *buffer, size_t max) override
@@ -191,11 +207,15 @@ Response next_document(const HandlerLibrary &library, int job_id)
         return missing_handler();
     if (job_id != engine.scanning_id())
         return text(404, "no such job\n");
+    take_side_slot();
     BlockImageStatus rec{};
     int position = 0;
-    if (next_record(engine, &rec, &position) != 1)
+    if (next_record(engine, &rec, &position) != 1) {
+        side_streaming = false;
         return text(404, "no more documents\n");
+    }
     if (!is_data(rec.dwLastErr)) {
+        side_streaming = false;
         const bool cancelled = rec.dwLastErr == KVCE_JOB_CANCELLED || rec.dwLastErr == KVCE_FW_SCN_ABORT_SCAN;
         return cancelled ? text(404, "job cancelled\n") : text(500, "scanner error\n");
     }

@@ -104,9 +104,9 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
     if (const char *host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
         request.host = host;
     const Route *route = find_route(request);
-    if (!route)
-        return send(connection, Response{404, "text/plain", "not found\n", ""});
-    return send(connection, route->adapter(*library, *route, request));
+    Response response = route ? route->adapter(*library, *route, request) : Response{404, "text/plain", "not found\n"};
+    std::printf("kez_webhost: %s %s -> %d\n", method, url, response.status);
+    return send(connection, response);
 }
 
 void on_completed(void *, struct MHD_Connection *, void **con_cls, enum MHD_RequestTerminationCode)

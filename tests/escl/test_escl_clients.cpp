@@ -1,0 +1,256 @@
+// Real eSCL clients scanning from the simulated feeder through the web host: sane-airscan and
+// the SANE escl backend, each driven by scanimage and configured by URL.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "escl_host_fixture.hpp"
+
+using kez::test::EsclHost;
+
+namespace {
+
+struct Client {
+    const char *name;
+    const char *backend_library;  // installed backend, else the test is skipped
+    const char *config;           // SANE_CONFIG_DIR below the root
+    const char *device;           // device name; %s is the host's URL
+    // How the user stops a scan: sane-airscan cancels the job (DELETE) on an interrupt; the escl
+    // backend of this release ignores a cancel while it downloads and sends no DELETE, so only
+    // ending the client (its connection with it) stops the job.
+    const char *stop_signal;
+};
+
+const Client kClients[] = {
+    {"airscan", "/usr/lib/x86_64-linux-gnu/sane/libsane-airscan.so.1", "/sane/airscan", "airscan:e0:KEZ", "INT"},
+    {"escl", "/usr/lib/x86_64-linux-gnu/sane/libsane-escl.so.1", "/sane/escl", "escl:%s", "KILL"},
+};
+
+void PrintTo(const Client &c, std::ostream *os) { *os << c.name; }
+
+struct Page {
+    std::string magic;  // P5 grey, P6 colour
+    int width = 0;
+    int height = 0;
+    bool grey = false;  // every pixel without colour (P5, or P6 with R = G = B)
+};
+
+struct Scan {
+    int rc = -1;
+    std::string output;
+    std::vector<Page> pages;
+};
+
+// Reads the header of a PNM page; false when it is not one.
+bool read_pnm(const std::string &path, Page *page)
+{
+    std::string data = kez::test::read_file(path);
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < data.size() && tokens.size() < 4) {
+        if (data[i] == '#') {
+            while (i < data.size() && data[i] != '\n')
+                ++i;
+        } else if (std::isspace((unsigned char)data[i])) {
+            ++i;
+        } else {
+            size_t j = i;
+            while (j < data.size() && !std::isspace((unsigned char)data[j]))
+                ++j;
+            tokens.push_back(data.substr(i, j - i));
+            i = j;
+        }
+    }
+    if (tokens.size() < 4)
+        return false;
+    page->magic = tokens[0];
+    page->width = std::atoi(tokens[1].c_str());
+    page->height = std::atoi(tokens[2].c_str());
+    const size_t channels = page->magic == "P6" ? 3 : 1;
+    const size_t bytes = size_t(page->width) * size_t(page->height) * channels;
+    if ((page->magic != "P5" && page->magic != "P6") || data.size() < bytes + 1)
+        return false;
+    // The raster follows the single white-space byte after the maximum value.
+    const char *pixels = data.data() + data.size() - bytes;
+    page->grey = true;
+    for (size_t k = 0; channels == 3 && k < bytes && page->grey; k += 3)
+        page->grey = pixels[k] == pixels[k + 1] && pixels[k] == pixels[k + 2];
+    return true;
+}
+
+// The escl backend of this SANE release builds its source list only when the capabilities list
+// a platen (without one, choosing a source crashes scanimage); the copy given to it here adds
+// one, so that its feeder sources can be chosen.
+void offer_platen_for_escl_backend(const Client &c, EsclHost &h)
+{
+    if (std::string(c.name) != "escl")
+        return;
+    const std::string path = h.root() + "/web/eSCL/ScannerCapabilities";
+    std::string caps = kez::test::read_file(path);
+    const std::string open = "<scan:AdfSimplexInputCaps>", close = "</scan:AdfSimplexInputCaps>";
+    size_t a = caps.find(open), b = caps.find(close);
+    if (a == std::string::npos)
+        return;
+    const std::string inner = caps.substr(a + open.size(), b - a - open.size());
+    caps.insert(caps.find("<scan:Adf>"), "<scan:Platen><scan:PlatenInputCaps>" + inner +
+                                              "</scan:PlatenInputCaps></scan:Platen>");
+    kez::test::write_file(path, caps);
+}
+
+class EsclClients : public ::testing::TestWithParam<Client> {
+protected:
+    void SetUp() override
+    {
+        if (access(GetParam().backend_library, R_OK) != 0 || std::system("command -v scanimage >/dev/null") != 0)
+            GTEST_SKIP() << GetParam().name << ": the SANE backend or scanimage is not installed";
+    }
+
+    std::unique_ptr<EsclHost> host(const std::string &scenario)
+    {
+        auto h = std::make_unique<EsclHost>(scenario);
+        EXPECT_TRUE(h->ok()) << h->log();
+        offer_platen_for_escl_backend(GetParam(), *h);
+        return h;
+    }
+
+    std::string device(const EsclHost &h) const
+    {
+        char name[256];
+        std::snprintf(name, sizeof name, GetParam().device, h.url("").c_str());
+        return name;
+    }
+
+    // Runs scanimage; with batch, every page goes to its own file.
+    Scan scan(EsclHost &h, const std::string &options, bool batch = true)
+    {
+        static int counter = 0;
+        const std::string dir = h.root() + "/scan" + std::to_string(++counter);
+        mkdir(dir.c_str(), 0755);
+        std::string cmd = "cd '" + dir + "' && SANE_CONFIG_DIR='" + h.root() + GetParam().config +
+                          "' timeout 60 scanimage -d '" + device(h) + "' " + options;
+        cmd += batch ? " --batch=p%d.pnm" : " -o p1.pnm";
+        cmd += " 2>&1; echo \"rc=$?\"";
+        Scan s;
+        s.output = kez::test::run(cmd);
+        size_t at = s.output.rfind("rc=");
+        if (at != std::string::npos)
+            s.rc = std::atoi(s.output.c_str() + at + 3);
+        for (int n = 1;; ++n) {
+            Page p;
+            if (!read_pnm(dir + "/p" + std::to_string(n) + ".pnm", &p))
+                break;
+            s.pages.push_back(p);
+        }
+        return s;
+    }
+};
+
+// Asked geometry of every scan below: 100 mm by 150 mm at 100 dpi.
+const char *const kGeometry = " --resolution 100 -x 100 -y 150";
+int asked_pixels(double mm) { return int(std::lround(mm / 25.4 * 100)); }
+
+void expect_asked_size(const Page &p)
+{
+    EXPECT_NEAR(p.width, asked_pixels(100), 2);
+    EXPECT_NEAR(p.height, asked_pixels(150), 2);
+}
+
+TEST_P(EsclClients, DuplexTwoSheetsGiveFourPagesAtTheAskedSize)
+{
+    auto h = host("sheets=2\n");
+    Scan s = scan(*h, std::string("--source 'ADF Duplex' --mode Gray") + kGeometry);
+    ASSERT_EQ(s.pages.size(), 4u) << s.output << h->log();
+    for (const Page &p : s.pages) {
+        EXPECT_TRUE(p.grey);
+        expect_asked_size(p);
+    }
+    EXPECT_EQ(h->job_state(1), "Completed");
+}
+
+TEST_P(EsclClients, SimplexInGreyAndColour)
+{
+    // The escl backend hands grey scans over as RGB with equal channels.
+    struct Case {
+        const char *mode;
+        bool grey;
+    };
+    for (const Case &c : {Case{"Gray", true}, Case{"Color", false}}) {
+        auto h = host("sheets=3\n");
+        Scan s = scan(*h, std::string("--source ADF --mode ") + c.mode + kGeometry);
+        ASSERT_EQ(s.pages.size(), 3u) << c.mode << "\n" << s.output << h->log();
+        for (const Page &p : s.pages) {
+            EXPECT_EQ(p.grey, c.grey) << c.mode;
+            expect_asked_size(p);
+        }
+    }
+}
+
+TEST_P(EsclClients, EmptyFeederReportsNoDocuments)
+{
+    auto h = host("sheets=0\n");
+    int status = 0;
+    Scan s = scan(*h, std::string("--source ADF --mode Gray") + kGeometry);
+    EXPECT_TRUE(s.pages.empty()) << s.output;
+    EXPECT_NE(s.output.find("out of documents"), std::string::npos) << s.output;
+    // The start refused the job for want of paper; nothing is listed as running.
+    h->request("GET", "/eSCL/ScannerStatus", "", &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(h->job_state(1), "");
+}
+
+TEST_P(EsclClients, JamMidJobEndsTheJobWithTheSidesBeforeIt)
+{
+    // Second block record of the scan (the back of the first sheet) reports a jam.
+    auto h = host("sheets=3\nfail_block=1\nfail_code=0x2002\n");
+    Scan s = scan(*h, std::string("--source 'ADF Duplex' --mode Gray") + kGeometry);
+    EXPECT_EQ(s.pages.size(), 1u) << s.output << h->log();
+    EXPECT_NE(s.rc, 0) << s.output;
+    EXPECT_EQ(h->job_state(1), "Aborted");
+    // The aborted job no longer blocks the scanner: the next job starts.
+    h->sim().set_scenario("sheets=1\n");
+    int status = 0;
+    h->request("POST", "/eSCL/ScanJobs", kez::test::feeder_settings(), &status);
+    EXPECT_EQ(status, 201) << h->log();
+}
+
+TEST_P(EsclClients, ClientCancelEndsTheJob)
+{
+    // Slow sides of many small blocks; the user interrupts scanimage in the middle of the first.
+    auto h = host("sheets=3\nbank=4096\nblock_delay_ms=150\n");
+    const std::string dir = h->root() + "/cancelled";
+    mkdir(dir.c_str(), 0755);
+    const std::string cmd = "cd '" + dir + "' && (SANE_CONFIG_DIR='" + h->root() + GetParam().config +
+                            "' scanimage -d '" + device(*h) + "' --source ADF --mode Gray" + kGeometry +
+                            " -o p1.pnm >log 2>&1 & p=$!; sleep 1; kill -" + GetParam().stop_signal +
+                            " $p; wait $p; echo \"rc=$?\")";
+    std::string out = kez::test::run(cmd);
+    std::string state;
+    for (int i = 0; i < 200 && (state = h->job_state(1)) != "Canceled"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(state, "Canceled") << kez::test::read_file(dir + "/log") << h->log();
+    // The scanner is free again.
+    h->sim().set_scenario("sheets=1\n");
+    Scan again = scan(*h, std::string("--source ADF --mode Gray") + kGeometry);
+    EXPECT_EQ(again.pages.size(), 1u) << again.output << h->log();
+}
+
+TEST_P(EsclClients, BusyScannerAnswers503AndARetrySucceeds)
+{
+    auto h = host("sheets=1\nbusy_ms=1500\n");
+    int status = 0;
+    h->request("POST", "/eSCL/ScanJobs", kez::test::feeder_settings(), &status);
+    EXPECT_EQ(status, 503);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    Scan s = scan(*h, std::string("--source ADF --mode Gray") + kGeometry);
+    EXPECT_EQ(s.pages.size(), 1u) << s.output << h->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sane, EsclClients, ::testing::ValuesIn(kClients),
+                         [](const ::testing::TestParamInfo<Client> &i) { return std::string(i.param.name); });
+
+}  // namespace
