@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "common/records.hpp"
-#include "escl/engine/engine_deps.h"
 #include "escl/engine/engine_state.hpp"
 
 namespace kez::escl {
@@ -122,9 +121,12 @@ int escl_write_gamma_table(int fd, uint16_t dtq, const uint16_t *table)
     return write_words(fd, KEZ_SUB_GAMMATABLE, dtq, table, KEZ_GAMMA_ENTRIES);
 }
 
-int escl_write_colour_matrix(int fd, const uint16_t *matrix)
+int escl_write_colour_matrix(int fd, const int16_t *matrix)
 {
-    return write_words(fd, KEZ_SUB_COLORMATRIX, 1, matrix, 9);
+    uint16_t words[9];
+    for (int k = 0; k < 9; ++k)
+        words[k] = uint16_t(matrix[k]);
+    return write_words(fd, KEZ_SUB_COLORMATRIX, 1, words, 9);
 }
 
 }  // namespace kez::escl

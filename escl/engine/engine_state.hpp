@@ -1,7 +1,7 @@
 // Process-wide state of the eSCL scan-job engine (exported under these names), in one place.
 //
 // Guarding:
-//  - scan_job_mutex: the job counters, image_file_type, the job state variables, the image
+//  - scan_job_mutex: the job counters, the job state variables, the image
 //    information list and every job-list write.
 //  - handover_mutex: the offered block record, its ring position and the ready flag; the "sent"
 //    flag and the flags the threads poll are atomics.
@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "common/kez_records.h"
+#include "davu/library_state.hpp"
 #include "escl/engine/escl_engine.h"
 
 extern "C" {
 
 extern std::atomic<pthread_t> receiveimage_thread;  // 0 when none runs
-extern std::atomic<int> cancelflag;  // 0 none, 1 asked, 2 reported by the scanner, 3 error/time-out/link
 extern std::atomic<int> g_esclscan_src;
 extern std::atomic<int> escl_scan_job_id;
 extern std::atomic<int> escl_scanning_scanjob_id;
@@ -31,7 +31,6 @@ extern int scanning_job_status;
 extern int scan_errcode;
 extern int scan_image_count;
 extern int send_image_count;
-extern int image_file_type;  // 0 JPEG, 1 TIFF, 2 PDF, 3 raw
 extern std::atomic<int> FBorADF;
 extern std::atomic<int> scan_resolution;
 extern std::atomic<int> scan_paperH;
@@ -54,6 +53,20 @@ extern std::atomic<int> blk_mode_fd;
 }  // extern "C"
 
 namespace kez::escl {
+
+// Shared with the settings parse and the status document: the cancel state, the image file
+// type, and the parse results the start sends (read under escl_parse_mutex).
+using kez::davu::cancelflag;
+using kez::davu::dbColorMatrixParam;
+using kez::davu::escl_parse_mutex;
+using kez::davu::escl_scan_pdf;
+using kez::davu::GammaTableSettingValue;
+using kez::davu::image_file_type;
+using kez::davu::IQ_Test;
+using kez::davu::pGammaPellam_B;
+using kez::davu::pGammaPellam_G;
+using kez::davu::pGammaPellam_R;
+using kez::davu::scan_withRJ;
 
 extern std::mutex scan_job_mutex;
 extern std::mutex handover_mutex;
@@ -86,7 +99,7 @@ int escl_read_ext_param(int fd, GammaStr *gamma);
 int escl_write_ext_param(int fd, const GammaStr &gamma);
 int escl_write_ext_param80(int fd, const MultipickExclusionBlock &block);
 int escl_write_gamma_table(int fd, uint16_t dtq, const uint16_t *table);
-int escl_write_colour_matrix(int fd, const uint16_t *matrix);
+int escl_write_colour_matrix(int fd, const int16_t *matrix);
 // Whole-record socket transfer without SIGPIPE; 0 or -1.
 int sock_read_full(int fd, void *buf, size_t n);
 int sock_write_full(int fd, const void *buf, size_t n);

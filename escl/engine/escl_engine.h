@@ -13,27 +13,11 @@
 #include <stdint.h>
 
 #include "common/kez_records.h"
+#include "davu/davuparser.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* The 16-byte multipick exclusion block (0x2A/80): mode 2 when a length was asked for. */
-typedef struct MultipickExclusionBlock {
-	uint32_t dwMode;
-	uint32_t dwReserved1;
-	uint32_t dwIgnoreAreaExtent; /* lines at the scan resolution */
-	uint32_t dwReserved3;
-} MultipickExclusionBlock;
-
-/* One job of the ScannerStatus job list, as the job-record writers hand it over. */
-typedef struct EsclJobStatus {
-	int32_t job_id;
-	int32_t state;            /* ESCL_JOB_* */
-	int32_t errcode;          /* scanner code that ended the job, 0 when none */
-	int32_t images_sent;
-	int32_t images_remaining; /* sides begun minus sides completed */
-} EsclJobStatus;
 
 /* Job states, written into the job list as PWG job states. */
 enum {
@@ -102,7 +86,6 @@ int escl_set_send_image_count(int count);
 int escl_get_send_image_count(void);
 int escl_get_scan_image_count(void);
 int escl_get_scanning_job_status(void);
-int set_image_file_typebyeSCL(int colour_mode_index);
 int setReservedJobs(int job_number);
 int clearReservedJobs(void);
 

@@ -2,13 +2,11 @@
 // information of completed sides, and the plain accessors.
 #include <cstdio>
 
-#include "escl/engine/engine_deps.h"
 #include "escl/engine/engine_state.hpp"
 
 extern "C" {
 
 std::atomic<pthread_t> receiveimage_thread{0};
-std::atomic<int> cancelflag{0};
 std::atomic<int> g_esclscan_src{ESCL_SRC_ETH0};
 std::atomic<int> escl_scan_job_id{0};
 std::atomic<int> escl_scanning_scanjob_id{0};
@@ -17,7 +15,6 @@ int scanning_job_status = 0;
 int scan_errcode = 0;
 int scan_image_count = 0;
 int send_image_count = 0;
-int image_file_type = 0;
 std::atomic<int> FBorADF{0};
 std::atomic<int> scan_resolution{0};
 std::atomic<int> scan_paperH{0};
@@ -96,10 +93,11 @@ int escl_get_image_file2(char *name)
 {
     std::lock_guard<std::mutex> g(scan_job_mutex);
     static const char *const ext[] = {".jpg", ".tif", ".pdf", ".raw"};
-    if (image_file_type == 2 || escl_scan_pdf == 1)
+    const int type = image_file_type;
+    if (type == 2 || escl_isPDF() == 1)
         std::snprintf(name, 9, "Scan.pdf");
     else
-        std::snprintf(name, 9, "%03d%s", send_image_count % 1000, ext[image_file_type & 3]);
+        std::snprintf(name, 9, "%03d%s", send_image_count % 1000, ext[type & 3]);
     std::printf("%s\n", name);
     return 200;
 }
@@ -125,8 +123,9 @@ int escl_get_scanimageinfo(char **out, int *length, int job_id)
             return -1;
         }
     }
-    return eSCL_GetScanImageInfo(job_id, info.width, info.height, info.bytes_per_line, out, length,
-                                 info.detected_colour, info.auto_flags, info.multifeed);
+    EsclImageInfo doc{job_id, info.width, info.height, info.bytes_per_line, out, length,
+                      info.detected_colour, unsigned(info.auto_flags), info.multifeed};
+    return eSCL_GetScanImageInfo(&doc);
 }
 
 int escl_getScanningJobID(void) { return escl_scanning_scanjob_id; }
@@ -175,12 +174,19 @@ int escl_get_resolution(void)
     std::printf("wXresolution=%d\n", r);
     return r;
 }
-int escl_isPDF(void) { return escl_scan_pdf; }
-int escl_get_is_RJob(void) { return scan_withRJ; }
+int escl_isPDF(void)
+{
+    std::lock_guard<std::mutex> g(escl_parse_mutex);
+    return escl_scan_pdf;
+}
+int escl_get_is_RJob(void)
+{
+    std::lock_guard<std::mutex> g(escl_parse_mutex);
+    return scan_withRJ;
+}
 
 int escl_get_image_file_type(void)
 {
-    std::lock_guard<std::mutex> g(scan_job_mutex);
     return image_file_type;
 }
 int escl_set_send_image_count(int count)
@@ -204,13 +210,6 @@ int escl_get_scanning_job_status(void)
     std::lock_guard<std::mutex> g(scan_job_mutex);
     return scanning_job_status;
 }
-int set_image_file_typebyeSCL(int colour_mode_index)
-{
-    std::lock_guard<std::mutex> g(scan_job_mutex);
-    image_file_type = colour_mode_index != 0 ? 0 : 3;
-    return image_file_type;
-}
-
 int setReservedJobs(int job_number)
 {
     g_job_number = job_number;

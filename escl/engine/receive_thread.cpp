@@ -18,7 +18,6 @@
 
 #include "common/paths.hpp"
 #include "common/records.hpp"
-#include "escl/engine/engine_deps.h"
 #include "escl/engine/engine_state.hpp"
 
 namespace kez::escl {

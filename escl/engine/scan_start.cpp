@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "common/records.hpp"
-#include "escl/engine/engine_deps.h"
 #include "escl/engine/engine_state.hpp"
 #include "platform/kvcc/kvcc.h"
 
@@ -21,9 +20,9 @@ int kvcc_call(F f)
     return f();
 }
 
-int set_kez_scan_param(int fd, ScanParam &param)
+int set_kez_scan_param(int fd, ScanParam &param, bool pdf)
 {
-    if (escl_scan_pdf != 1)
+    if (!pdf)
         param.dwPipelineTestBits |= ImagePipelineTest_SET_BW_BLACK_IS_ZERO;
     else
         std::printf("Scan with PDF, ignore dImagePipelineTest_SET_BW_BLACK_IS_ZERO...\n");
@@ -77,7 +76,8 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
     GammaStr gamma = kez::escl_initial_gammastr();
     escl_read_ext_param(fd, &gamma);
 
-    ScanParam param = kez::escl_initial_scanparam();
+    ScanParam param{};
+    do_fill_scanparam(&param);
     MultipickExclusionBlock multipick{};
     int parsed = eSCL_ParseScanParam(body, length, &param, &gamma, &multipick, first_id, g_esclscan_src);
     if (param.dwADF == KEZ_ADF_FLATBED)
@@ -91,23 +91,37 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
         return 201;
     }
 
+    // The parse results, taken once under the parse's lock.
+    bool pdf, iq_test, tables;
+    int16_t matrix[9];
+    uint16_t red[KEZ_GAMMA_ENTRIES], green[KEZ_GAMMA_ENTRIES], blue[KEZ_GAMMA_ENTRIES];
+    {
+        std::lock_guard<std::mutex> g(escl_parse_mutex);
+        pdf = escl_scan_pdf == 1;
+        iq_test = IQ_Test == 1;
+        tables = GammaTableSettingValue != 0;
+        std::memcpy(matrix, dbColorMatrixParam, sizeof matrix);
+        std::memcpy(red, pGammaPellam_R, sizeof red);
+        std::memcpy(green, pGammaPellam_G, sizeof green);
+        std::memcpy(blue, pGammaPellam_B, sizeof blue);
+    }
     escl_write_ext_param(fd, gamma);
-    if (IQ_Test == 1)
-        escl_write_colour_matrix(fd, dbColorMatrixParam);
+    if (iq_test)
+        escl_write_colour_matrix(fd, matrix);
     scan_resolution = param.wXresolution;
     scan_paperH = int(param.dwPaperHeight);
 
-    if (set_kez_scan_param(fd, param) != 0) {
+    if (set_kez_scan_param(fd, param, pdf) != 0) {
         std::printf("Return 503 since set_kez_scan_param fail...\n");
         return 503;
     }
     if (multipick.dwIgnoreAreaExtent != 0)
         escl_write_ext_param80(fd, multipick);
-    if (GammaTableSettingValue != 0) {
-        escl_write_gamma_table(fd, KEZ_GAMMA_RED, pGammaPellam_R);
-        escl_write_gamma_table(fd, KEZ_GAMMA_GREEN, pGammaPellam_G);
-        escl_write_gamma_table(fd, KEZ_GAMMA_BLUE, pGammaPellam_B);
-        escl_write_gamma_table(fd, KEZ_GAMMA_MONO, pGammaPellam_R);
+    if (tables) {
+        escl_write_gamma_table(fd, KEZ_GAMMA_RED, red);
+        escl_write_gamma_table(fd, KEZ_GAMMA_GREEN, green);
+        escl_write_gamma_table(fd, KEZ_GAMMA_BLUE, blue);
+        escl_write_gamma_table(fd, KEZ_GAMMA_MONO, red);
     }
     int picked = kez_pick_media(fd);
     if (picked != 201 && param.dwADF != KEZ_ADF_FLATBED) {

@@ -63,7 +63,11 @@ public:
             std::system(("mkdir -p '" + root_ + d + "'").c_str());
         // The client's link is up.
         write_file(root_ + "/sys/class/net/eth0/carrier", "1\n");
-        write_file(root_ + "/web/eSCL/ScannerCapabilities", read_file(KEZ_ESCL_CAPABILITIES));
+        // What start-up copies into place.
+        const std::string templates = KEZ_ESCL_TEMPLATES;
+        write_file(root_ + "/web/eSCL/ScannerCapabilities", read_file(templates + "/ScannerCapabilities"));
+        write_file(root_ + "/web/eSCL/ScannerStatus.xml", read_file(templates + "/ScannerStatus.xml"));
+        write_file(root_ + "/tmp/xml_tickets/eSCL/eSclManifest.xml", read_file(templates + "/eSclManifest.xml"));
         ok_ = start_host();
         const std::string url = "http://127.0.0.1:" + std::to_string(port_);
         write_file(root_ + "/sane/airscan/dll.conf", "airscan\n");

@@ -24,11 +24,14 @@ struct Client {
     // backend of this release ignores a cancel while it downloads and sends no DELETE, so only
     // ending the client (its connection with it) stops the job.
     const char *stop_signal;
+    // What the client says about a jam: sane-airscan reads it from ScannerStatus; the escl
+    // backend reports any failed transfer as an invalid argument.
+    const char *jam_message;
 };
 
 const Client kClients[] = {
-    {"airscan", "/usr/lib/x86_64-linux-gnu/sane/libsane-airscan.so.1", "/sane/airscan", "airscan:e0:KEZ", "INT"},
-    {"escl", "/usr/lib/x86_64-linux-gnu/sane/libsane-escl.so.1", "/sane/escl", "escl:%s", "KILL"},
+    {"airscan", "/usr/lib/x86_64-linux-gnu/sane/libsane-airscan.so.1", "/sane/airscan", "airscan:e0:KEZ", "INT", "Document feeder jammed"},
+    {"escl", "/usr/lib/x86_64-linux-gnu/sane/libsane-escl.so.1", "/sane/escl", "escl:%s", "KILL", "Invalid argument"},
 };
 
 void PrintTo(const Client &c, std::ostream *os) { *os << c.name; }
@@ -205,13 +208,27 @@ TEST_P(EsclClients, EmptyFeederReportsNoDocuments)
 
 TEST_P(EsclClients, JamMidJobEndsTheJobWithTheSidesBeforeIt)
 {
-    // Second block record of the scan (the back of the first sheet) reports a jam.
-    auto h = host("sheets=3\nfail_block=1\nfail_code=0x2002\n");
+    // The second block record of the scan (the back of the first sheet) reports a jam. Once the
+    // job has started, the device also reports the jam in its status, as a jammed feeder does
+    // until it is cleared.
+    const std::string jam = "sheets=3\nfail_block=1\nfail_code=0x2002\nblock_delay_ms=200\n";
+    auto h = host(jam);
+    std::thread operator_view([&] {
+        for (int i = 0; i < 400; ++i) {
+            if (h->log().find("POST /eSCL/ScanJobs -> 201") != std::string::npos) {
+                h->sim().set_scenario(jam + "feeder_error=0x2002\n");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     Scan s = scan(*h, std::string("--source 'ADF Duplex' --mode Gray") + kGeometry);
+    operator_view.join();
     EXPECT_EQ(s.pages.size(), 1u) << s.output << h->log();
+    EXPECT_NE(s.output.find(GetParam().jam_message), std::string::npos) << s.output;
     EXPECT_NE(s.rc, 0) << s.output;
     EXPECT_EQ(h->job_state(1), "Aborted");
-    // The aborted job no longer blocks the scanner: the next job starts.
+    // Cleared: the aborted job no longer blocks the scanner, the next job starts.
     h->sim().set_scenario("sheets=1\n");
     int status = 0;
     h->request("POST", "/eSCL/ScanJobs", kez::test::feeder_settings(), &status);
