@@ -3,6 +3,7 @@
 kez_add_fuzzer(webhost
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_webhost.cpp
           ${PROJECT_SOURCE_DIR}/platform/web/routes.cpp
+          ${PROJECT_SOURCE_DIR}/platform/web/escl_routes.cpp
           ${PROJECT_SOURCE_DIR}/platform/web/handler_library.cpp
   LIBS kez_common "$<LINK_LIBRARY:WHOLE_ARCHIVE,kvcc>" ${CMAKE_DL_LIBS} Threads::Threads)
 set_target_properties(fuzz_webhost PROPERTIES ENABLE_EXPORTS ON)
