@@ -84,8 +84,9 @@ struct ImageInfo {
     int auto_flags;
     int multifeed;
 };
-// Guarded by scan_job_mutex.
-extern std::vector<ImageInfo> imageinfolist;
+// Guarded by scan_job_mutex. Never destroyed: a receive thread may still run while the host
+// process exits.
+extern std::vector<ImageInfo> &imageinfolist;
 extern int front_side_count;
 extern int back_side_count;
 

@@ -42,7 +42,7 @@ std::mutex scan_job_mutex;
 std::mutex handover_mutex;
 std::mutex start_mutex;
 std::mutex action_mutex;
-std::vector<ImageInfo> imageinfolist;
+std::vector<ImageInfo> &imageinfolist = *new std::vector<ImageInfo>;
 int front_side_count = 0;
 int back_side_count = 0;
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -175,5 +176,7 @@ int main(int argc, char **argv)
     while (!stop_requested)
         pause();
     MHD_stop_daemon(daemon);
-    return 0;
+    // The library's detached scan threads may still run: leave without running its destructors.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
