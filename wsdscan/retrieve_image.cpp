@@ -40,6 +40,7 @@ struct ImageStream {
     bool side_done = false;
     bool closed = false;
     bool broken = false;
+    soap_mode omode = 0, imode = 0;  // the context's modes before the MTOM reply
 };
 
 }  // namespace wsdscan
@@ -258,6 +259,8 @@ int KEZ_RetrieveImage_data(struct soap* soap, ImageStream* s, bool black_and_whi
     soap->mime.boundary = soap_strdup(soap, boundary);
     snprintf(text, sizeof text, "<%s@uuid>", start);
     soap->mime.start = soap_strdup(soap, text);
+    s->omode = soap->omode;
+    s->imode = soap->imode;
     soap_set_omode(soap, SOAP_ENC_MTOM | SOAP_IO_CHUNK);
     // The reply's Content-Type as WSD clients expect it: the multipart parameters only.
     snprintf(text, sizeof text, "<%s@uuid>", start);
@@ -393,6 +396,15 @@ void retrieve_image_finish(struct soap* soap) {
     if (c == nullptr || c->image_stream == nullptr) return;
     ImageStream* s = static_cast<ImageStream*>(c->image_stream);
     c->image_stream = nullptr;
+    // The next request on a kept-alive connection is answered the usual way again.
+    soap->omode = s->omode;
+    soap->imode = s->imode;
+    soap->http_content = nullptr;
+    soap->fmimereadopen = nullptr;
+    soap->fmimeread = nullptr;
+    soap->fmimereadclose = nullptr;
+    soap->mime.boundary = nullptr;
+    soap->mime.start = nullptr;
     if (!s->closed) {
         // The reply failed before its attachment was sent: the block stays for the next call.
         std::lock_guard<std::mutex> hold(g_job_lock);

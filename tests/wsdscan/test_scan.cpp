@@ -169,3 +169,35 @@ TEST_F(Scan, CreateScanJobWhileScanningIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScanKeepAlive, RepliesAfterASideAreNotMultipart) {
+    vantor::SimProcess sim("sheets=1\n");
+    ASSERT_TRUE(sim.ok());
+    Service service(sim.root(), {"16"});
+    ASSERT_TRUE(service.wait_ready());
+    const Job job = create_job(service.port(), {"ADF", -1, "RGB24", 300});
+    ASSERT_TRUE(job.ok);
+    HttpConnection c(service.port());
+    const std::string retrieve = soap_envelope(
+        wsa_header("RetrieveImage", "urn:uuid:ka-1"),
+        "<wscn:RetrieveImageRequest><wscn:JobId>" + std::to_string(job.id) +
+            "</wscn:JobId><wscn:JobToken>" + job.token + "</wscn:JobToken></wscn:RetrieveImageRequest>");
+    ASSERT_TRUE(c.send_raw(http_post(retrieve)));
+    HttpResponse side;
+    ASSERT_TRUE(c.read_response(&side, 30000));
+    ASSERT_EQ(side.headers["content-type"].rfind("multipart/related", 0), 0u);
+    // The next request on the same connection gets a plain SOAP reply.
+    ASSERT_TRUE(c.send_raw(http_post(soap_envelope(
+        wsa_header("ValidateScanTicket", "urn:uuid:ka-2"),
+        "<wscn:ValidateScanTicketRequest><wscn:ScanTicket/></wscn:ValidateScanTicketRequest>"))));
+    HttpResponse next;
+    ASSERT_TRUE(c.read_response(&next, 10000));
+    EXPECT_EQ(next.status, 200);
+    EXPECT_EQ(next.headers["content-type"], "application/soap+xml; charset=utf-8");
+    EXPECT_EQ(next.headers.count("transfer-encoding"), 0u);
+    EXPECT_EQ(xpath(next.body, "string(//" + wscn("ValidTicket") + ")"), "true");
+}
+
+}  // namespace
