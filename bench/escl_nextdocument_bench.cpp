@@ -1,0 +1,194 @@
+// NextDocument throughput of the web host with the eSCL engine against a raw copy of the same
+// block files over a loopback socket.
+//
+//   build-run/bench/bench_escl_nextdocument [sheets]
+//
+// Scans 600 dpi colour duplex A4-wide pages (5100 x 8400 pixels) from the device-program
+// stand-in through kez_webhost. For each side it times the NextDocument response from its first
+// body byte to its last (the block hand-over and the streaming of the block files; the time
+// before the first byte is the simulated scanner rendering the page), then writes the side's
+// bytes back as bank-sized block files and copies them over a loopback TCP socket (read and send
+// in 64 KiB pieces) for the raw rate. Build it optimised (scripts/run's tree) for figures worth
+// reporting.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "escl_host_fixture.hpp"
+
+namespace {
+
+constexpr size_t kBank = 131072;
+
+double now_s()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+int connect_loopback(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Side {
+    int status = 0;
+    std::string body;
+    double stream_s = 0;
+};
+
+// Removes the chunked transfer coding.
+std::string unchunk(const std::string &raw)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < raw.size()) {
+        size_t eol = raw.find("\r\n", at);
+        if (eol == std::string::npos)
+            break;
+        size_t n = std::strtoul(raw.c_str() + at, nullptr, 16);
+        if (n == 0)
+            break;
+        out.append(raw, eol + 2, n);
+        at = eol + 2 + n + 2;
+    }
+    return out;
+}
+
+// One NextDocument read by hand, timing its body from the first byte to the last.
+Side next_document(int port, int job)
+{
+    Side s;
+    int fd = connect_loopback(port);
+    if (fd < 0)
+        return s;
+    std::string req = "GET /eSCL/ScanJobs/" + std::to_string(job) +
+                      "/NextDocument HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    std::string raw;
+    std::vector<char> buf(1 << 16);
+    double first = 0;
+    size_t head_end = std::string::npos;
+    for (;;) {
+        ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+        if (n <= 0)
+            break;
+        raw.append(buf.data(), size_t(n));
+        if (head_end == std::string::npos && (head_end = raw.find("\r\n\r\n")) != std::string::npos &&
+            raw.size() > head_end + 4)
+            first = now_s();
+        else if (head_end != std::string::npos && first == 0)
+            first = now_s();
+    }
+    double last = now_s();
+    close(fd);
+    if (head_end == std::string::npos)
+        return s;
+    s.status = std::atoi(raw.c_str() + raw.find(' ') + 1);
+    std::string head = raw.substr(0, head_end);
+    std::string body = raw.substr(head_end + 4);
+    s.body = head.find("chunked") != std::string::npos ? unchunk(body) : body;
+    s.stream_s = first > 0 ? last - first : 0;
+    return s;
+}
+
+// Copies the block files over a loopback socket in 64 KiB pieces; the seconds it took.
+double raw_copy(const std::vector<std::string> &files, size_t total)
+{
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(ls, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    listen(ls, 1);
+    getsockname(ls, reinterpret_cast<sockaddr *>(&a), &len);
+    std::thread sink([&] {
+        int c = accept(ls, nullptr, nullptr);
+        std::vector<char> b(1 << 16);
+        size_t got = 0;
+        while (got < total) {
+            ssize_t n = recv(c, b.data(), b.size(), 0);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        close(c);
+    });
+    int fd = connect_loopback(ntohs(a.sin_port));
+    std::vector<char> b(1 << 16);
+    double t0 = now_s();
+    for (const std::string &f : files) {
+        FILE *in = std::fopen(f.c_str(), "rb");
+        size_t n;
+        while (in && (n = std::fread(b.data(), 1, b.size(), in)) > 0)
+            send(fd, b.data(), n, MSG_NOSIGNAL);
+        if (in)
+            std::fclose(in);
+    }
+    shutdown(fd, SHUT_WR);
+    sink.join();
+    double t = now_s() - t0;
+    close(fd);
+    close(ls);
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const int sheets = argc > 1 ? std::atoi(argv[1]) : 2;
+    kez::test::EsclHost h("sheets=" + std::to_string(sheets) + "\nbank=" + std::to_string(kBank) + "\n");
+    if (!h.ok()) {
+        std::fprintf(stderr, "bench: host did not start\n%s\n", h.log().c_str());
+        return 1;
+    }
+    int status = 0;
+    h.request("POST", "/eSCL/ScanJobs", kez::test::feeder_settings(true, "RGB24", 600, 2550, 4200), &status);
+    if (status != 201) {
+        std::fprintf(stderr, "bench: POST answered %d\n%s\n", status, h.log().c_str());
+        return 1;
+    }
+    double host_s = 0, raw_s = 0;
+    size_t bytes = 0;
+    for (int side = 1; side <= 2 * sheets; ++side) {
+        Side s = next_document(h.port(), 1);
+        if (s.status != 200 || s.body.empty()) {
+            std::fprintf(stderr, "bench: side %d answered %d\n", side, s.status);
+            return 1;
+        }
+        std::vector<std::string> files;
+        for (size_t off = 0, k = 0; off < s.body.size(); off += kBank, ++k) {
+            files.push_back(h.root() + "/raw." + std::to_string(k));
+            kez::test::write_file(files.back(), s.body.substr(off, kBank));
+        }
+        double r = raw_copy(files, s.body.size());
+        std::printf("side %d: %zu bytes, NextDocument %.1f MB/s (%.3f s), raw copy %.1f MB/s (%.3f s)\n", side,
+                    s.body.size(), s.body.size() / s.stream_s / 1e6, s.stream_s, s.body.size() / r / 1e6, r);
+        host_s += s.stream_s;
+        raw_s += r;
+        bytes += s.body.size();
+    }
+    std::printf("total: %zu bytes in %d sides; NextDocument %.1f MB/s, raw copy %.1f MB/s (%.1f%% of raw)\n", bytes,
+                2 * sheets, bytes / host_s / 1e6, bytes / raw_s / 1e6, 100.0 * raw_s / host_s);
+    return 0;
+}
