@@ -13,7 +13,8 @@
 
 namespace {
 
-kez::web::HandlerLibrary g_library;
+// Never closed: the library's own records live until the process ends, as in the host.
+kez::web::HandlerLibrary &g_library = *new kez::web::HandlerLibrary;
 
 }  // namespace
 

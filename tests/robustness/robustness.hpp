@@ -41,8 +41,7 @@ public:
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     std::string log() const;
-    // Stops the host (SIGTERM: it shuts down and exits, where the leak checker of a sanitizer
-    // build reports what it still holds).
+    // Stops the host (SIGTERM).
     void stop();
 
 private:
