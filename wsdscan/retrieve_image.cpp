@@ -309,9 +309,10 @@ int KEZ_RetrieveImage_blockmode(struct soap* soap, _wscn__RetrieveImageRequest* 
             // client gets the end state as a fault, not a broken reply.
             if (g_job.slot.available && retrieve_block_ends_scan(g_job.slot.record))
                 g_job.slot.available = false;
-            // After a CancelJob no further side goes out: a block published since is handed
-            // back, so the block thread acknowledges it and stops at its next round.
-            if (g_job.slot.available && g_job.end == ScanEnd::cancelled) {
+            // Once the scan is being stopped (a CancelJob, a side lost with its client) no
+            // further side goes out: a block published since is handed back, so the block
+            // thread acknowledges it and stops at its next round.
+            if (g_job.slot.available && g_job.cancel_request) {
                 g_job.slot.available = false;
                 set_block_taken();
             }

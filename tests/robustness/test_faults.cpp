@@ -110,13 +110,13 @@ TEST_F(Faults, ClientGoneInTheMiddleOfASideEndsTheJob)
     // side is delivered.
     int delivered = 0;
     std::string last;
-    for (int i = 0; i < 100 && last != kNoImages; ++i) {
+    for (int i = 0; i < 1000 && last != kNoImages; ++i) {
         const Side s = retrieve_image(port(), job.id, job.token);
         if (s.status == 200)
             ++delivered;
         last = s.fault_subcode;
         if (last != kNoImages)
-            usleep(100000);
+            usleep(10000);
     }
     EXPECT_EQ(delivered, 0);
     EXPECT_EQ(last, kNoImages);
