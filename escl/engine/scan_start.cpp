@@ -170,3 +170,19 @@ extern "C" int escl_start_scan(int fd, int *image_fd, const char *body, int leng
     std::lock_guard<std::mutex> g(kez::escl::start_mutex);
     return kez::escl::start_scan_locked(fd, image_fd, body, length);
 }
+
+namespace kez::escl {
+namespace {
+int outprocess_scan_end(int fd)
+{
+    ScannerStatus reply{};
+    return kvcc_call([&] { return kvcc_cmd_outprocess_scan_end(fd, &reply); });
+}
+}  // namespace
+}  // namespace kez::escl
+
+extern "C" int eSCL_Notify_AllImgSentDone(int fd, int, int)
+{
+    kez::escl::outprocess_scan_end(fd);
+    return 0;
+}

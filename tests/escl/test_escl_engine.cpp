@@ -182,3 +182,23 @@ TEST(EsclEngine, RefusedSettingsAnswer409AndStartNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EsclEngine, LostClientLinkCancelsTheWaitingScan)
+{
+    EsclHost h("sheets=2\n");
+    ASSERT_TRUE(h.ok()) << h.log();
+    int status = 0;
+    h.request("POST", "/eSCL/ScanJobs", feeder_settings(), &status);
+    ASSERT_EQ(status, 201) << h.log();
+    // Nobody takes the first block; the cable is pulled.
+    kez::test::write_file(h.root() + "/sys/class/net/eth0/carrier", "0\n");
+    std::string state;
+    for (int i = 0; i < 200 && (state = h.job_state(1)) != "Canceled"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(state, "Canceled") << h.log();
+    EXPECT_NE(h.log().find("ETH DISCONNECT"), std::string::npos);
+}
+
+}  // namespace
