@@ -1,5 +1,9 @@
-// What the settings parse needs of the reserve (stored) jobs.
+// Reserve (stored) jobs: the filing the settings parse calls, and the reserve list upkeep shared
+// by the web-side and panel-side exports (escl/engine/escl_engine.h).
 #pragma once
+
+#include <ctime>
+#include <string>
 
 namespace kez::escl {
 
@@ -7,5 +11,14 @@ namespace kez::escl {
 int reserve_job_list_full();
 // Files the stored job of a posted body as the job after newest_job_id: 200, or -1.
 int file_reserve_job(const char *body, int length, int newest_job_id);
+
+// The clock of filing times and expiry (seconds since the epoch); tests set their own.
+void reserve_set_clock(std::time_t (*now)());
+
+// The filed settings of a job (its <id>.xml), or "" when it is not there.
+std::string reserve_job_settings(int job_id);
+
+// Age after which a filed job expires, in seconds (older ones are removed).
+constexpr long kReserveJobLifetime = 300;
 
 }  // namespace kez::escl

@@ -105,6 +105,34 @@ int escl_write_colour_matrix(int fd, const int16_t *matrix);
 int sock_read_full(int fd, void *buf, size_t n);
 int sock_write_full(int fd, const void *buf, size_t n);
 
+// ---- scan start (scan_start.cpp) ----
+// A scanner-control library call, kept apart from the raw exchanges on the same socket.
+template <class F>
+int kvcc_call(F f)
+{
+    std::lock_guard<std::mutex> g(action_mutex);
+    return f();
+}
+// What the last settings parse left for the start, taken once under its lock.
+struct ParseResults {
+    bool pdf = false;
+    bool iq_test = false;
+    bool tables = false;
+    int16_t matrix[9] = {};
+    uint16_t red[KEZ_GAMMA_ENTRIES] = {};
+    uint16_t green[KEZ_GAMMA_ENTRIES] = {};
+    uint16_t blue[KEZ_GAMMA_ENTRIES] = {};
+};
+ParseResults take_parse_results();
+// Writes the ScanParam record (black is zero unless PDF); 0, or the library's refusal.
+int set_kez_scan_param(int fd, ScanParam &param, bool pdf);
+// 201 when the feeder picked a sheet (paper present), else 503.
+int kez_pick_media(int fd);
+// The multipick exclusion block and the gamma tables, when the parse asked for them.
+void write_options_and_tables(int fd, const MultipickExclusionBlock &multipick, const ParseResults &r);
+// Starts the scan (mode KVCC_START_*), reads the parameters back and asks for block delivery.
+void start_and_read_back(int fd, int mode, const ScanParam &param);
+
 // ---- job records (job_status.cpp) ----
 void set_scan_scanning_jobstatus(int state);
 void set_scan_specific_jobstatus(int state, int id, bool with_counts);

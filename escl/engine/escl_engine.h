@@ -89,6 +89,30 @@ int escl_get_scanning_job_status(void);
 int setReservedJobs(int job_number);
 int clearReservedJobs(void);
 
+/* ---- reserve (stored) jobs ------------------------------------------------------------------ */
+
+/* Web side. */
+int escl_cancel_RJscan(int fd, int job_id);
+int escl_RemoveRJPCList(int fd, int job_id);
+int getIsReservedJobs(int fd);
+int parse_ReserveScanJob_CheckTime(void);
+int ChkRJlistNum(int fd);
+int AddRJlistToKVC(int fd, int job_id, int time, const char *name, const char *pin);
+
+/* Panel side. */
+int eSCL_SetReserveJob_Panel(const char *name, int job_id);
+int escl_ScanSetting_ReserveJob(int unused, int fd, int multipick_off, int job_id);
+int scl_start_scan_ForRescl_start_scaneserveJob(int fd, int *image_fd);
+int escl_CancelScan_ReserveJob(const char *name, int job_id, int button);
+int eSCL_ReserveScanJob_CheckTime(const char *name, int job_id);
+/* 0 when pin is the PIN the job was filed with (compared in constant time), else -1. */
+int eSCL_ReserveJob_CheckPIN(int job_id, const char *pin);
+
+/* Filed jobs. */
+int parse_ReserveScanJob_delete(const char *name, int job_id);
+int parse_ReserveScanJob_deleteByID(int job_id);
+int parse_ReserveScanJob_Setting(const char *name, int job_id);
+
 #ifdef __cplusplus
 }
 #endif

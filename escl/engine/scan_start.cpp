@@ -10,15 +10,6 @@
 #include "platform/kvcc/kvcc.h"
 
 namespace kez::escl {
-namespace {
-
-// A scanner-control library call, kept apart from the raw exchanges on the same socket.
-template <class F>
-int kvcc_call(F f)
-{
-    std::lock_guard<std::mutex> g(action_mutex);
-    return f();
-}
 
 int set_kez_scan_param(int fd, ScanParam &param, bool pdf)
 {
@@ -37,6 +28,48 @@ int kez_pick_media(int fd)
     std::printf("%s, ret=%d\n", __func__, ret);
     return ret;
 }
+
+ParseResults take_parse_results()
+{
+    ParseResults r;
+    std::lock_guard<std::mutex> g(escl_parse_mutex);
+    r.pdf = escl_scan_pdf == 1;
+    r.iq_test = IQ_Test == 1;
+    r.tables = GammaTableSettingValue != 0;
+    std::memcpy(r.matrix, dbColorMatrixParam, sizeof r.matrix);
+    std::memcpy(r.red, pGammaPellam_R, sizeof r.red);
+    std::memcpy(r.green, pGammaPellam_G, sizeof r.green);
+    std::memcpy(r.blue, pGammaPellam_B, sizeof r.blue);
+    return r;
+}
+
+void write_options_and_tables(int fd, const MultipickExclusionBlock &multipick, const ParseResults &r)
+{
+    if (multipick.dwIgnoreAreaExtent != 0)
+        escl_write_ext_param80(fd, multipick);
+    if (r.tables) {
+        escl_write_gamma_table(fd, KEZ_GAMMA_RED, r.red);
+        escl_write_gamma_table(fd, KEZ_GAMMA_GREEN, r.green);
+        escl_write_gamma_table(fd, KEZ_GAMMA_BLUE, r.blue);
+        escl_write_gamma_table(fd, KEZ_GAMMA_MONO, r.red);
+    }
+}
+
+void start_and_read_back(int fd, int mode, const ScanParam &param)
+{
+    ScannerStatus started{};
+    kvcc_call([&] { return kvcc_cmd_startscan(fd, &started, mode); });
+    ScanParam readback{};
+    if (kvcc_call([&] { return kvcc_read_scan_param(fd, &readback); }) != 0)
+        readback = param;
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        g_scanparam = readback;
+    }
+    kvcc_call([&] { return kvcc_read_blockimage(fd); });
+}
+
+namespace {
 
 int start_scan_locked(int fd, int *image_fd, const char *body, int length)
 {
@@ -91,54 +124,25 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
         return 201;
     }
 
-    // The parse results, taken once under the parse's lock.
-    bool pdf, iq_test, tables;
-    int16_t matrix[9];
-    uint16_t red[KEZ_GAMMA_ENTRIES], green[KEZ_GAMMA_ENTRIES], blue[KEZ_GAMMA_ENTRIES];
-    {
-        std::lock_guard<std::mutex> g(escl_parse_mutex);
-        pdf = escl_scan_pdf == 1;
-        iq_test = IQ_Test == 1;
-        tables = GammaTableSettingValue != 0;
-        std::memcpy(matrix, dbColorMatrixParam, sizeof matrix);
-        std::memcpy(red, pGammaPellam_R, sizeof red);
-        std::memcpy(green, pGammaPellam_G, sizeof green);
-        std::memcpy(blue, pGammaPellam_B, sizeof blue);
-    }
+    const ParseResults parsed_values = take_parse_results();
     escl_write_ext_param(fd, gamma);
-    if (iq_test)
-        escl_write_colour_matrix(fd, matrix);
+    if (parsed_values.iq_test)
+        escl_write_colour_matrix(fd, parsed_values.matrix);
     scan_resolution = param.wXresolution;
     scan_paperH = int(param.dwPaperHeight);
 
-    if (set_kez_scan_param(fd, param, pdf) != 0) {
+    if (set_kez_scan_param(fd, param, parsed_values.pdf) != 0) {
         std::printf("Return 503 since set_kez_scan_param fail...\n");
         return 503;
     }
-    if (multipick.dwIgnoreAreaExtent != 0)
-        escl_write_ext_param80(fd, multipick);
-    if (tables) {
-        escl_write_gamma_table(fd, KEZ_GAMMA_RED, red);
-        escl_write_gamma_table(fd, KEZ_GAMMA_GREEN, green);
-        escl_write_gamma_table(fd, KEZ_GAMMA_BLUE, blue);
-        escl_write_gamma_table(fd, KEZ_GAMMA_MONO, red);
-    }
+    write_options_and_tables(fd, multipick, parsed_values);
     int picked = kez_pick_media(fd);
     if (picked != 201 && param.dwADF != KEZ_ADF_FLATBED) {
         std::printf("Return 409 since kez_start_scan_command fail nret=%d dwADF=%d\n", picked, int(param.dwADF));
         return 409;
     }
 
-    ScannerStatus started{};
-    kvcc_call([&] { return kvcc_cmd_startscan(fd, &started, KVCC_START_DIRECT); });
-    ScanParam readback{};
-    if (kvcc_call([&] { return kvcc_read_scan_param(fd, &readback); }) != 0)
-        readback = param;
-    {
-        std::lock_guard<std::mutex> g(scan_job_mutex);
-        g_scanparam = readback;
-    }
-    kvcc_call([&] { return kvcc_read_blockimage(fd); });
+    start_and_read_back(fd, KVCC_START_DIRECT, param);
 
     if (receiveimage_thread.load() != 0) {
         std::printf("%s:%d: has create receive_image_Process thread!\n", __func__, __LINE__);
@@ -171,18 +175,9 @@ extern "C" int escl_start_scan(int fd, int *image_fd, const char *body, int leng
     return kez::escl::start_scan_locked(fd, image_fd, body, length);
 }
 
-namespace kez::escl {
-namespace {
-int outprocess_scan_end(int fd)
-{
-    ScannerStatus reply{};
-    return kvcc_call([&] { return kvcc_cmd_outprocess_scan_end(fd, &reply); });
-}
-}  // namespace
-}  // namespace kez::escl
-
 extern "C" int eSCL_Notify_AllImgSentDone(int fd, int, int)
 {
-    kez::escl::outprocess_scan_end(fd);
+    ScannerStatus reply{};
+    kez::escl::kvcc_call([&] { return kvcc_cmd_outprocess_scan_end(fd, &reply); });
     return 0;
 }
