@@ -235,6 +235,10 @@ Response get_escl_status(const HandlerLibrary &library, const Route &route, cons
     auto fn = reinterpret_cast<decltype(&escl_get_scanner_status)>(library.symbol(route.symbol));
     if (!fn)
         return missing_handler();
+    // Stored jobs that were not started in time leave the list before it is reported.
+    if (auto expire = reinterpret_cast<decltype(&parse_ReserveScanJob_CheckTime)>(
+            library.symbol("parse_ReserveScanJob_CheckTime")))
+        expire();
     char *document = nullptr;
     int length = 0;
     fn(scanner_sockets().command, &document, &length);
@@ -297,8 +301,15 @@ Response delete_escl_scan_job(const HandlerLibrary &library, const Route &, cons
         return missing_handler();
     std::string rest;
     int id = job_of(request.path, &rest);
-    // Only the job being scanned can be cancelled; a finished or unknown job is not there.
-    if (id < 0 || !rest.empty() || id != engine.scanning_id() || !engine.thread_exists())
+    if (id < 0 || !rest.empty())
+        return text(404, "no such job\n");
+    // A stored job is cancelled with its filed settings and its entry in the scanner's list.
+    auto filed = reinterpret_cast<decltype(&parse_ReserveScanJob_Setting)>(library.symbol("parse_ReserveScanJob_Setting"));
+    auto cancel_stored = reinterpret_cast<decltype(&escl_cancel_RJscan)>(library.symbol("escl_cancel_RJscan"));
+    if (filed && cancel_stored && filed(nullptr, id) == 0)
+        return Response{cancel_stored(scanner_sockets().command, id), "text/plain", ""};
+    // Otherwise only the job being scanned can be cancelled; a finished or unknown job is gone.
+    if (id != engine.scanning_id() || !engine.thread_exists())
         return text(404, "no such job\n");
     engine.cancel();
     return Response{200, "text/plain", "", ""};

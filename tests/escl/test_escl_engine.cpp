@@ -202,3 +202,28 @@ TEST(EsclEngine, LostClientLinkCancelsTheWaitingScan)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EsclEngine, DeleteOfAStoredJobCancelsItsFiling)
+{
+    EsclHost h("sheets=1\n");
+    ASSERT_TRUE(h.ok()) << h.log();
+    kez::test::write_file(h.root() + "/tmp/xml_tickets/eSCL/res.xml",
+                          kez::test::read_file(std::string(KEZ_ESCL_TEMPLATES) + "/res.xml"));
+    std::string body = feeder_settings();
+    body.insert(body.find("</scan:ScanSettings>"),
+                "<scan:StoredJobRequest><scan:JobName>Later</scan:JobName></scan:StoredJobRequest>");
+    int status = 0;
+    h.request("POST", "/eSCL/ScanJobs", body, &status);
+    ASSERT_EQ(status, 201) << h.log();
+    EXPECT_EQ(h.job_state(1), "PendingHeld");
+    h.request("DELETE", "/eSCL/ScanJobs/1", "", &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(h.job_state(1), "Canceled");
+    EXPECT_NE(access((h.root() + "/tmp/xml_tickets/eSCL/1.xml").c_str(), F_OK), 0);
+    h.request("DELETE", "/eSCL/ScanJobs/1", "", &status);
+    EXPECT_EQ(status, 404);
+}
+
+}  // namespace
