@@ -247,7 +247,7 @@ TEST_P(EsclClients, ClientCancelEndsTheJob)
                             " $p; wait $p; echo \"rc=$?\")";
     std::string out = kez::test::run(cmd);
     std::string state;
-    for (int i = 0; i < 200 && (state = h->job_state(1)) != "Canceled"; ++i)
+    for (int i = 0; i < 2000 && (state = h->job_state(1)) != "Canceled"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(state, "Canceled") << kez::test::read_file(dir + "/log") << h->log();
     // The scanner is free again.

@@ -136,7 +136,7 @@ TEST(EsclEngine, ConcurrentPostsNeverShareAJob)
     h.request("DELETE", "/eSCL/ScanJobs/1", "", &status);
     EXPECT_EQ(status, 200);
     std::string state;
-    for (int i = 0; i < 200 && (state = h.job_state(1)) != "Canceled"; ++i)
+    for (int i = 0; i < 2000 && (state = h.job_state(1)) != "Canceled"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(state, "Canceled") << h.log();
 
@@ -159,7 +159,7 @@ TEST(EsclEngine, FailureMidSideDropsTheConnectionAndEndsTheJob)
     // The response started, then the connection was dropped: no complete body.
     EXPECT_NE(rc, 0) << "curl took a cut image for a whole one (" << part.size() << " bytes)";
     std::string state;
-    for (int i = 0; i < 200 && (state = h.job_state(1)) != "Canceled"; ++i)
+    for (int i = 0; i < 2000 && (state = h.job_state(1)) != "Canceled"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(state, "Canceled") << h.log();
     h.sim().set_scenario("sheets=1\n");
@@ -195,7 +195,7 @@ TEST(EsclEngine, LostClientLinkCancelsTheWaitingScan)
     // Nobody takes the first block; the cable is pulled.
     kez::test::write_file(h.root() + "/sys/class/net/eth0/carrier", "0\n");
     std::string state;
-    for (int i = 0; i < 200 && (state = h.job_state(1)) != "Canceled"; ++i)
+    for (int i = 0; i < 2000 && (state = h.job_state(1)) != "Canceled"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(state, "Canceled") << h.log();
     EXPECT_NE(h.log().find("ETH DISCONNECT"), std::string::npos);

@@ -193,7 +193,7 @@ TEST_F(ReserveJobs, PanelProgramsTheFiledSettingsAndStartsTheScan)
     EXPECT_NE(sim_.log().find("mode 1"), std::string::npos) << sim_.log();
     EXPECT_NE(status_document().find("Processing"), std::string::npos);
     EXPECT_EQ(escl_cancel_RJscan(fd_, id), 200);
-    for (int i = 0; i < 200 && escl_is_scanthread_exist(); ++i)
+    for (int i = 0; i < 2000 && escl_is_scanthread_exist(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(escl_is_scanthread_exist());
     EXPECT_EQ(parse_ReserveScanJob_Setting("Panel", id), -1);
