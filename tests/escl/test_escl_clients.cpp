@@ -237,14 +237,15 @@ TEST_P(EsclClients, JamMidJobEndsTheJobWithTheSidesBeforeIt)
 
 TEST_P(EsclClients, ClientCancelEndsTheJob)
 {
-    // Slow sides of many small blocks; the user interrupts scanimage in the middle of the first.
+    // Slow sides of many small blocks; the user interrupts scanimage once the first side streams.
     auto h = host("sheets=3\nbank=4096\nblock_delay_ms=150\n");
     const std::string dir = h->root() + "/cancelled";
     mkdir(dir.c_str(), 0755);
     const std::string cmd = "cd '" + dir + "' && (SANE_CONFIG_DIR='" + h->root() + GetParam().config +
                             "' scanimage -d '" + device(*h) + "' --source ADF --mode Gray" + kGeometry +
-                            " -o p1.pnm >log 2>&1 & p=$!; sleep 1; kill -" + GetParam().stop_signal +
-                            " $p; wait $p; echo \"rc=$?\")";
+                            " -o p1.pnm >log 2>&1 & p=$!; for i in $(seq 400); do grep -q 'NextDocument -> 200' '" +
+                            h->root() + "/webhost.log' && break; sleep 0.05; done; kill -" +
+                            GetParam().stop_signal + " $p; wait $p; echo \"rc=$?\")";
     std::string out = kez::test::run(cmd);
     std::string state;
     for (int i = 0; i < 2000 && (state = h->job_state(1)) != "Canceled"; ++i)
