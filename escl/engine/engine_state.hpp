@@ -139,7 +139,8 @@ void set_scan_specific_jobstatus(int state, int id, bool with_counts);
 void set_scan_job_status_forReserveJob(int state, int id);
 
 // ---- receive thread (receive_thread.cpp) ----
-// 0, or 409 when a thread already runs; job_id is the job the thread scans.
+// 0, 409 when a thread already runs, -1 when none could be created; job_id is the job the
+// thread scans.
 int create_receive_thread(int *image_fd, int job_id);
 // Offers a record to the web server.
 void offer_record(const BlockImageStatus &rec, int position);

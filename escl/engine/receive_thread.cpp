@@ -211,6 +211,7 @@ void receive_image_Process_Blockmode(ThreadArgs args)
             set_scan_scanning_jobstatus(ESCL_JOB_CANCELLED);
             if (!block_exchange(fd, KEZ_SUB_CANCEL, &rec))
                 rec.dwLastErr = KVCE_JOB_CANCELLED;
+            m_isCurrnetBlockSent = 0;
             offer_record(rec, position);
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             post_esclscan_sem();
@@ -399,6 +400,7 @@ int create_receive_thread(int *image_fd, int job_id)
         std::printf("Create receive_image_Process thread  success!\n");
     } catch (const std::exception &) {
         std::printf("Create receive_image_Process thread  failure!\n");
+        return -1;
     }
     return 0;
 }

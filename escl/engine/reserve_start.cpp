@@ -92,7 +92,7 @@ int scl_start_scan_ForRescl_start_scaneserveJob(int fd, int *image_fd)
     start_and_read_back(fd, KVCC_START_RESERVE, current);
     // The reserved job is the one being scanned (as the scanner's current reserve job says).
     escl_setScanningJobID(g_job_number);
-    return create_receive_thread(image_fd, g_job_number) == 409 ? 409 : 201;
+    return create_receive_thread(image_fd, g_job_number) == 0 ? 201 : 409;
 }
 
 int escl_CancelScan_ReserveJob(const char *name, int job_id, int button)

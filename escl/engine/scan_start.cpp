@@ -161,8 +161,16 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
         eSCL_FWSetScanJobInfo(&job);
         jobstat_lock = 0;
     }
-    if (create_receive_thread(image_fd, job_id) == 409)
+    const int created = create_receive_thread(image_fd, job_id);
+    if (created == 409)
         return 409;
+    if (created != 0) {
+        // Nothing will receive the scan: end it and its job now rather than listing a job
+        // that can never run.
+        escl_stop_scan(fd);
+        set_scan_specific_jobstatus(ESCL_JOB_ABORTED, job_id, false);
+        return 503;
+    }
     return 201;
 }
 
