@@ -108,8 +108,7 @@ public:
     }
     ~SideStream() override
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        close_block();
         // The client went away mid-side: the side cannot be delivered, so the scan ends now
         // instead of waiting out the block time-out.
         if (!done_)
@@ -149,18 +148,26 @@ private:
     {
         side_end_ = rec.dwLastErr == KVCE_END_OF_SIDE;
         left_ = rec.dwLastBlockEffBytes;
-        fd_ = ::open(block_file(position).c_str(), O_RDONLY | O_CLOEXEC);
+        path_ = block_file(position);
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
             fail("block file missing");
+    }
+
+    // The reader deletes each block file once it is done with it.
+    void close_block()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            ::unlink(path_.c_str());
+            fd_ = -1;
+        }
     }
 
     // The block was sent: hand it back; after the side's last block wait for the side's end.
     void finish_block()
     {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+        close_block();
         if (side_end_) {
             engine_.init_sem();
             engine_.block_done();
@@ -180,6 +187,7 @@ private:
     }
 
     Engine engine_;
+    std::string path_;
     int fd_ = -1;
     size_t left_ = 0;
     bool side_end_ = false;
