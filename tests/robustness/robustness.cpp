@@ -72,6 +72,30 @@ bool process_alive(pid_t pid)
     return pid > 0 && waitpid(pid, &status, WNOHANG) == 0;
 }
 
+pid_t child_with_env(const std::string &name_value)
+{
+    pid_t found = -1;
+    if (DIR *d = opendir("/proc")) {
+        while (struct dirent *e = readdir(d)) {
+            const pid_t pid = (pid_t)atoi(e->d_name);
+            if (pid <= 0)
+                continue;
+            // The parent is the fourth field of /proc/<pid>/stat, after the name in parentheses.
+            const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+            const size_t paren = stat.rfind(')');
+            if (paren == std::string::npos || atoi(stat.c_str() + paren + 4) != getpid())
+                continue;
+            std::istringstream env(slurp("/proc/" + std::to_string(pid) + "/environ"));
+            std::string entry;
+            while (std::getline(env, entry, '\0'))
+                if (entry == name_value)
+                    found = pid;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
 bool wait_threads_at_most(pid_t pid, int threads, int timeout_ms)
 {
     const long deadline = now_ms() + timeout_ms;
@@ -97,8 +121,11 @@ std::vector<std::string> block_files(const std::string &root)
 
 WebHost::WebHost(const std::string &root) : root_(root)
 {
+    // What start-up puts in place, and the client link up (the eSCL engine checks it).
     const std::string setup = "mkdir -p '" + root + "/tmp/xml_tickets/DevMgmt' '" + root + "/tmp/xml_tickets/eSCL' '" +
-                              root + "/web/eSCL' && cp " KEZ_ESCL_TEMPLATES "/* '" + root + "/web/eSCL/'";
+                              root + "/web/eSCL' '" + root + "/sys/class/net/eth0' && cp " KEZ_ESCL_TEMPLATES "/* '" +
+                              root + "/web/eSCL/' && cp " KEZ_ESCL_TEMPLATES "/eSclManifest.xml '" + root +
+                              "/tmp/xml_tickets/eSCL/' && echo 1 > '" + root + "/sys/class/net/eth0/carrier'";
     if (system(setup.c_str()) != 0)
         return;
     for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
@@ -110,7 +137,7 @@ WebHost::WebHost(const std::string &root) : root_(root)
             const int out = open((root + "/webhost.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             dup2(out, 1);
             dup2(out, 2);
-            execl(KEZ_WEBHOST_BIN, KEZ_WEBHOST_BIN, (char *)nullptr);
+            execl(KEZ_WEBHOST_PATH, KEZ_WEBHOST_PATH, (char *)nullptr);
             _exit(127);
         }
         for (int i = 0; i < 200; ++i) {

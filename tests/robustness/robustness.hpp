@@ -22,6 +22,8 @@ struct ProcessStat {
 };
 ProcessStat process_stat(pid_t pid);
 bool process_alive(pid_t pid);
+// A child of this process whose environment holds the "NAME=value" text; -1 when none does.
+pid_t child_with_env(const std::string &name_value);
 
 // Waits until the process has at most `threads` threads; false when it has not by the deadline.
 bool wait_threads_at_most(pid_t pid, int threads, int timeout_ms);

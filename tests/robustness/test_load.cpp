@@ -1,6 +1,7 @@
 // Load: 500 connections at once to kez_wsdscan and 500 to the web host, a quarter each silent,
 // slow, cut off and whole, while a duplex scan runs. Afterwards the services are still up, their
-// threads and memory are back to the idle level, no block file is left and a normal scan works.
+// threads and memory are back to the idle level, no block file is left and a normal scan works,
+// through WS-Scan and through eSCL.
 // Loopback only; every connection ends by a deadline. The figures go to the test's output.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include "escl_host_fixture.hpp"
 #include "robustness.hpp"
 #include "scan_client.hpp"
 
@@ -38,6 +40,33 @@ std::string scanner_elements_request()
 std::string capabilities_request()
 {
     return "GET /eSCL/ScannerCapabilities HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: load\r\n\r\n";
+}
+
+// One eSCL job through the web host: posted, then its sides fetched until the 404 that ends it.
+// The sides that came whole as JPEGs, -1 when the job was not created.
+int escl_scan(int port, const std::string &settings)
+{
+    HttpConnection post(port);
+    HttpResponse created;
+    if (!post.send_raw("POST /eSCL/ScanJobs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                       "Content-Length: " + std::to_string(settings.size()) + "\r\n\r\n" + settings) ||
+        !post.read_response(&created) || created.status != 201)
+        return -1;
+    const std::string location = created.headers["location"];
+    const size_t at = location.find("/eSCL/ScanJobs/");
+    if (at == std::string::npos)
+        return -1;
+    int sides = 0;
+    for (int i = 0; i < 10; ++i) {
+        HttpConnection c(port);
+        HttpResponse side;
+        if (!c.send_raw("GET " + location.substr(at) + "/NextDocument HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") ||
+            !c.read_response(&side, 30000) || side.status != 200)
+            break;
+        if (decode_jpeg(side.body).ok)
+            ++sides;
+    }
+    return sides;
 }
 
 // Retrieves every side of the job; a request the busy service turned away (no answer at all)
@@ -157,7 +186,10 @@ TEST(Load, FiveHundredConnectionsEachWhileScanning)
     std::string end;
     EXPECT_EQ(scan_job(dev.wsdscan().port(), next, &end), 1);
     EXPECT_EQ(end, kNoImages);
-    EXPECT_TRUE(block_files(dev.sim().root()).empty());
+    EXPECT_EQ(escl_scan(dev.webhost().port(), kez::test::feeder_settings()), 1);
+    for (int i = 0; i < 100 && !block_files(dev.sim().root()).empty(); ++i)
+        usleep(50000);
+    EXPECT_TRUE(block_files(dev.sim().root()).empty()) << block_files(dev.sim().root()).front();
 }
 
 }  // namespace
