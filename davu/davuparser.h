@@ -120,6 +120,10 @@ typedef struct MultipickExclusionBlock {
  * filled), -1 refused, 200 a stored job was filed. */
 int eSCL_ParseScanParam(const char *body, int length, ScanParam *param, GammaStr *gamma,
                         MultipickExclusionBlock *block, int newest_job_id, int source);
+/* Reads the filed settings of stored job job_id back for the panel's programming: 0 accepted,
+ * -1 refused or not filed (the first argument is not used). */
+int eSCL_ParseScanParam_forReserveJobSet(const char *unused, ScanParam *param, GammaStr *gamma,
+                                         MultipickExclusionBlock *block, int job_id);
 /* The eSCL defaults of the scan parameters. */
 void do_fill_scanparam(ScanParam *param);
 /* Answers ScanBufferInfo: the corrected settings and the resulting image size. */

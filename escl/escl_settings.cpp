@@ -167,14 +167,14 @@ long dram_size()
 // Runs the element checks in their order; the first refusal ends the run. With correcting set
 // (ScanBufferInfo) the input source, duplex and page count are applied without refusing.
 Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilitiesType &caps, ScanParam &p,
-                   RunValues &v, bool correcting)
+                   RunValues &v, bool correcting, bool check_source = true)
 {
     const char *const here = "eSCL_ParseScanParam";
     // 1. InputSource
     if (s.pwg__InputSource && s.pwg__InputSource->__item) {
         const char *src = s.pwg__InputSource->__item;
         if (!std::strcmp(src, "Platen")) {
-            if (!caps.scan__Platen && !correcting) {
+            if (!caps.scan__Platen && !correcting && check_source) {
                 std::printf("~~~~~~~~~~~~~~~~~~~~~~~~~Plant\n");
                 return Refusal::Platen;
             }
@@ -595,8 +595,10 @@ void copy_tables(const uint16_t *table)
     std::memcpy(pGammaPellam_B, table, sizeof pGammaPellam_B);
 }
 
-// Applies the posted tone settings to gamma; builds the tables when one of them changed.
-void apply_tone_settings(const scan__ScanSettingsType &s, GammaStr &gamma)
+// Applies the posted tone settings to gamma; builds the tables when one of them changed. A
+// filed job read back at the panel (reserve) sets all five properties and always computes the
+// tables, never a built-in one.
+void apply_tone_settings(const scan__ScanSettingsType &s, GammaStr &gamma, bool reserve = false)
 {
     GammaTableSettingValue = 0;
     for (int id : {kez::TM_HIGHLIGHT, kez::TM_SHADOW, kez::TM_BRIGHTNESS, kez::TM_CONTRAST, kez::TM_GAMMA}) {
@@ -625,12 +627,22 @@ void apply_tone_settings(const scan__ScanSettingsType &s, GammaStr &gamma)
                 ++changes;
             gamma.*t.field = value;
         } else {
-            std::printf("Use default %s=%d\n", t.name, defaults.*t.field);
+            std::printf("%s %s=%d\n", reserve ? "RJ use default" : "Use default", t.name, defaults.*t.field);
             gamma.*t.field = defaults.*t.field;
         }
     }
     if (!changes)
         return;
+    if (reserve) {
+        kez::c_SetPropLong(kez::TM_SHADOW, gamma.wShadow);
+        kez::c_SetPropLong(kez::TM_HIGHLIGHT, gamma.wHighlight);
+        kez::c_SetPropLong(kez::TM_GAMMA, gamma.wGamma);
+        kez::c_SetPropLong(kez::TM_CONTRAST, gamma.byContrast);
+        kez::c_SetPropLong(kez::TM_BRIGHTNESS, gamma.byBrightness);
+        build_tables_from_tonemap();
+        GammaTableSettingValue = 1;
+        return;
+    }
     auto is = [&](int g, int br, int c, int h, int sh) {
         return gamma.wGamma == g && gamma.byBrightness == br && gamma.byContrast == c && gamma.wHighlight == h &&
                gamma.wShadow == sh;
@@ -763,16 +775,148 @@ int read_capabilities(struct soap *soap, scan__ScannerCapabilitiesType &caps)
 }
 
 // The capabilities are prepared once per boot before the first parse.
-void prepare_capabilities()
+void prepare_capabilities(bool create_marker = true)
 {
     std::string marker = kez::path("/tmp/escl_cap_OK");
     if (access(marker.c_str(), R_OK) == 0)
         return;
     std::printf("Init eSCL scan capa....\n");
     eSCL_GetScanCapa2(nullptr, nullptr, ESCL_LINK_HTTP);
+    if (!create_marker)
+        return;
     int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0)
         close(fd);
+}
+
+// The whole record, field by field (the panel's programming shows what it sends).
+void print_scanparam(const ScanParam &p)
+{
+    std::printf("==============Scan Parameter==================\n");
+    const struct {
+        const char *name;
+        long value;
+    } fields[] = {
+        {"dwADF", long(p.dwADF)}, {"byInDataType", p.byInDataType}, {"byOutDataType", p.byOutDataType},
+        {"byInPixelBits", p.byInPixelBits}, {"byOutPixelBits", p.byOutPixelBits},
+        {"dwWidthPixels", long(p.dwWidthPixels)}, {"dwWidthBytes", long(p.dwWidthBytes)},
+        {"wXresolution", p.wXresolution}, {"wYresolution", p.wYresolution}, {"xPos", long(p.ScanWindow.xPos)},
+        {"yPos", long(p.ScanWindow.yPos)}, {"xExtent", long(p.ScanWindow.xExtent)},
+        {"yExtent", long(p.ScanWindow.yExtent)}, {"dwPaperWidth", long(p.dwPaperWidth)},
+        {"dwPaperHeight", long(p.dwPaperHeight)}, {"wXScaleRatio", p.wXScaleRatio}, {"wYScaleRatio", p.wYScaleRatio},
+        {"byRotateMode_Bottom", p.byRotateMode_Bottom}, {"byRotateMode_Top", p.byRotateMode_Top},
+        {"byChannelDropOut", p.byChannelDropOut}, {"byCompression", p.byCompression}, {"byMPSMode", p.byMPSMode},
+        {"wImageOutputMode", p.wImageOutputMode}, {"dwImageProcess", long(p.dwImageProcess)},
+        {"byOverScanLines", p.byOverScanLines}, {"byContrastBrightness", p.byContrastBrightness},
+        {"byHalftoneThreshold", p.byHalftoneThreshold}, {"byThresholdRandomRange", p.byThresholdRandomRange},
+        {"byHalftoneDitherPattern", p.byHalftoneDitherPattern}, {"bySpecialMode", p.bySpecialMode},
+        {"byMiscOptions", p.byMiscOptions}, {"byPDFType", p.byPDFType}, {"bySharpSmooth", p.bySharpSmooth},
+        {"dwRealLineNum", long(p.dwRealLineNum)}, {"dwPipelineTestBits", long(p.dwPipelineTestBits)},
+        {"byBlankPageSensitivity", p.byBlankPageSensitivity},
+        {"byColorDetectSensitivity", p.byColorDetectSensitivity},
+        {"byAutoColorDetectionMode", p.byAutoColorDetectionMode}, {"byTIFType", p.byTIFType},
+        {"dwPageLimit", long(p.dwPageLimit)},
+    };
+    for (const auto &f : fields)
+        std::printf("%-20s=%ld\n", f.name, f.value);
+    for (int i = 0; i < 6; ++i)
+        std::printf("dwReserved[%d] = %d\n", i, int(p.dwReserved[i]));
+}
+
+// The settings parse. A filed job read back at the panel (reserve) has no image-quality file,
+// no source byte and no stored-job part (the filed request is the job itself, so a full list
+// must not refuse it), does not refuse its input source and always computes its tone tables.
+// The caller holds escl_parse_mutex.
+int parse_settings(const char *body, int length, ScanParam *param, GammaStr *gamma, MultipickExclusionBlock *block,
+                   int newest_job_id, int source, bool reserve)
+{
+    do_fill_scanparam(param);
+    escl_scan_pdf = 0;
+    Multipick_dwIgnoreAreaExtent = 0;
+    prepare_capabilities(!reserve);
+
+    BindingContext body_ctx(MODE_UTF8_IGNORENS), caps_ctx(MODE_UTF8_LENIENT);
+    if (!body_ctx || !caps_ctx)
+        return -1;
+    scan__ScanSettingsType s;
+    int err = read_settings(body_ctx.get(), body, length, s);
+    std::printf("soap_read_scan__ScanSettingsType error=%d\n", err);
+    scan__ScannerCapabilitiesType caps;
+    int caps_err = read_capabilities(caps_ctx.get(), caps);
+    std::printf("soap_read_scan__ScannerCapabilitiesType error=%d\n", caps_err);
+    // A body that does not read completely is refused, never used as far as it was read.
+    if (err != SOAP_OK) {
+        if (reserve)
+            std::printf("!!!!!!!!!!!!!!!!!!!!!!!!!error = %d!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! \n", err);
+        return -1;
+    }
+
+    AUTO_THRESHOLD_flg = 0;
+    scan_withRJ = 0;
+    IqFile iq{};
+    IQ_Test = !reserve && read_iq_file(iq) ? 1 : 0;
+    if (IQ_Test) {
+        static const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
+        for (int i = 0; i < 9; ++i)
+            dbColorMatrixParam[i] = (int16_t)iq.matrix[order[i]];
+    }
+    if (!reserve)
+        param->byReserved96 = source != ESCL_SOURCE_USB ? 1 : 0;
+
+    if (s.scan__StoredJobRequest && !reserve) {
+        if (reserve_job_list_full() < 0) {
+            std::printf("Return 409 since RJ list is full!\n");
+            return -1;
+        }
+        scan_withRJ = 1;
+        if (s.scan__StoredJobRequest->scan__JobName || s.scan__StoredJobRequest->scan__PIN) {
+            if (!caps.scan__StoredJobRequestSupport)
+                return -1;
+            return file_reserve_job(body, length, newest_job_id);
+        }
+    }
+
+    *block = MultipickExclusionBlock{};
+    RunValues v;
+    Refusal refusal = run_checks(s, caps, *param, v, false, !reserve);
+    escl_scan_pdf = v.pdf;
+    SinglePageMode = v.single_page_mode;
+    Multipick_dwIgnoreAreaExtent = v.ignore_extent;
+    AUTO_THRESHOLD_flg = v.auto_threshold;
+    if (v.exclusion) {
+        block->dwMode = 2;
+        block->dwReserved1 = 0;
+    }
+    if (v.color_index >= 0)
+        set_image_file_typebyeSCL(v.color_index);
+    if (refusal != Refusal::None)
+        return -1;
+
+    apply_tone_settings(s, *gamma, reserve);
+    if (IQ_Test) {
+        kez::c_SetPropLong(kez::TM_SHADOW, iq.shadow);
+        kez::c_SetPropLong(kez::TM_HIGHLIGHT, iq.highlight);
+        kez::c_SetPropLong(kez::TM_GAMMA, iq.gamma);
+        kez::c_SetPropLong(kez::TM_CONTRAST, iq.contrast);
+        kez::c_SetPropLong(kez::TM_BRIGHTNESS, iq.brightness);
+        gamma->wShadow = (uint16_t)iq.shadow, gamma->wHighlight = (uint16_t)iq.highlight;
+        gamma->wGamma = (uint16_t)iq.gamma, gamma->byContrast = (uint16_t)iq.contrast;
+        gamma->byBrightness = (uint16_t)iq.brightness;
+        GammaTableSettingValue = 1;
+        build_tables_from_tonemap();
+    }
+
+    std::uint32_t ignore = Multipick_dwIgnoreAreaExtent;
+    int result = check_long_page_limits(*param, ignore, SinglePageMode);
+    Multipick_dwIgnoreAreaExtent = ignore;
+    if (IQ_Test) {
+        param->bySharpSmooth = iq.sharpen ? 1 : 0;
+        param->byCompression = (uint8_t)iq.compression;
+    }
+    block->dwIgnoreAreaExtent = Multipick_dwIgnoreAreaExtent;
+    if (reserve)
+        print_scanparam(*param);
+    return result;
 }
 
 }  // namespace
@@ -798,87 +942,25 @@ int eSCL_ParseScanParam(const char *body, int length, ScanParam *param, GammaStr
         return -1;
     std::lock_guard<std::mutex> guard(escl_parse_mutex);
     std::printf("gsoap mode:%s\n", __func__);
-    do_fill_scanparam(param);
-    escl_scan_pdf = 0;
-    Multipick_dwIgnoreAreaExtent = 0;
-    prepare_capabilities();
+    return parse_settings(body, length, param, gamma, block, newest_job_id, source, false);
+}
 
-    BindingContext body_ctx(MODE_UTF8_IGNORENS), caps_ctx(MODE_UTF8_LENIENT);
-    if (!body_ctx || !caps_ctx)
+int eSCL_ParseScanParam_forReserveJobSet(const char *, ScanParam *param, GammaStr *gamma,
+                                         MultipickExclusionBlock *block, int job_id)
+{
+    if (!param || !gamma || !block)
         return -1;
-    scan__ScanSettingsType s;
-    int err = read_settings(body_ctx.get(), body, length, s);
-    std::printf("soap_read_scan__ScanSettingsType error=%d\n", err);
-    scan__ScannerCapabilitiesType caps;
-    int caps_err = read_capabilities(caps_ctx.get(), caps);
-    std::printf("soap_read_scan__ScannerCapabilitiesType error=%d\n", caps_err);
-    // A body that does not read completely is refused, never used as far as it was read.
-    if (err != SOAP_OK)
+    std::lock_guard<std::mutex> guard(escl_parse_mutex);
+    std::printf("gsoap mode:%s\n", __func__);
+    const std::string file = reserve_job_file(job_id);
+    std::printf("!!!! JobName_str = %s \n", file.c_str());
+    const std::string settings = reserve_job_settings(job_id);
+    if (settings.empty()) {
+        do_fill_scanparam(param);
+        std::printf("!!!!!!!!!!!!!!!!!!!!!!!!!error = %d!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! \n", SOAP_EOF);
         return -1;
-
-    AUTO_THRESHOLD_flg = 0;
-    scan_withRJ = 0;
-    IqFile iq{};
-    IQ_Test = read_iq_file(iq) ? 1 : 0;
-    if (IQ_Test) {
-        static const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
-        for (int i = 0; i < 9; ++i)
-            dbColorMatrixParam[i] = (int16_t)iq.matrix[order[i]];
     }
-    param->byReserved96 = source != ESCL_SOURCE_USB ? 1 : 0;
-
-    if (s.scan__StoredJobRequest) {
-        if (reserve_job_list_full() < 0) {
-            std::printf("Return 409 since RJ list is full!\n");
-            return -1;
-        }
-        scan_withRJ = 1;
-        if (s.scan__StoredJobRequest->scan__JobName || s.scan__StoredJobRequest->scan__PIN) {
-            if (!caps.scan__StoredJobRequestSupport)
-                return -1;
-            return file_reserve_job(body, length, newest_job_id);
-        }
-    }
-
-    *block = MultipickExclusionBlock{};
-    RunValues v;
-    Refusal refusal = run_checks(s, caps, *param, v, false);
-    escl_scan_pdf = v.pdf;
-    SinglePageMode = v.single_page_mode;
-    Multipick_dwIgnoreAreaExtent = v.ignore_extent;
-    AUTO_THRESHOLD_flg = v.auto_threshold;
-    if (v.exclusion) {
-        block->dwMode = 2;
-        block->dwReserved1 = 0;
-    }
-    if (v.color_index >= 0)
-        set_image_file_typebyeSCL(v.color_index);
-    if (refusal != Refusal::None)
-        return -1;
-
-    apply_tone_settings(s, *gamma);
-    if (IQ_Test) {
-        kez::c_SetPropLong(kez::TM_SHADOW, iq.shadow);
-        kez::c_SetPropLong(kez::TM_HIGHLIGHT, iq.highlight);
-        kez::c_SetPropLong(kez::TM_GAMMA, iq.gamma);
-        kez::c_SetPropLong(kez::TM_CONTRAST, iq.contrast);
-        kez::c_SetPropLong(kez::TM_BRIGHTNESS, iq.brightness);
-        gamma->wShadow = (uint16_t)iq.shadow, gamma->wHighlight = (uint16_t)iq.highlight;
-        gamma->wGamma = (uint16_t)iq.gamma, gamma->byContrast = (uint16_t)iq.contrast;
-        gamma->byBrightness = (uint16_t)iq.brightness;
-        GammaTableSettingValue = 1;
-        build_tables_from_tonemap();
-    }
-
-    std::uint32_t ignore = Multipick_dwIgnoreAreaExtent;
-    int result = check_long_page_limits(*param, ignore, SinglePageMode);
-    Multipick_dwIgnoreAreaExtent = ignore;
-    if (IQ_Test) {
-        param->bySharpSmooth = iq.sharpen ? 1 : 0;
-        param->byCompression = (uint8_t)iq.compression;
-    }
-    block->dwIgnoreAreaExtent = Multipick_dwIgnoreAreaExtent;
-    return result;
+    return parse_settings(settings.c_str(), int(settings.size()), param, gamma, block, 0, ESCL_SOURCE_NETWORK, true);
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,12 +137,48 @@ std::vector<mxml_node_t *> entries(mxml_node_t *root)
     return v;
 }
 
-// ReserveJobs.xml, made with an empty list when there is none yet.
+// The web server's and the main device program's instances of this library both change
+// ReserveJobs.xml, each by loading, changing and saving it whole: without a lock between the
+// processes, one's change (a filed job, a deletion) is lost when the other saves. The wait for
+// the lock is bounded, so a stuck peer cannot hold a request forever.
+class ProcessLock {
+public:
+    ProcessLock()
+    {
+        fd_ = ::open(eSCL_file("ReserveJobs.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        for (int i = 0; fd_ >= 0 && i < kReserveLockTries; ++i) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kReserveLockPollMs));
+        }
+        std::printf("%s is locked by another process, given up\n", "ReserveJobs.xml");
+    }
+    ~ProcessLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);  // releases the lock
+    }
+    ProcessLock(const ProcessLock &) = delete;
+    ProcessLock &operator=(const ProcessLock &) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// ReserveJobs.xml, made with an empty list when there is none yet; held under the lock of the
+// processes (root is null when the lock was not had).
 struct ReserveFile {
+    ProcessLock lock;
     mxml_node_t *tree = nullptr;
     mxml_node_t *root = nullptr;
     ReserveFile()
     {
+        if (!lock.held())
+            return;
         tree = cfg_init(eSCL_file("ReserveJobs.xml").c_str());
         if (!tree) {
             tree = mxmlNewXML("1.0");
@@ -232,6 +269,11 @@ void reserve_set_clock(std::time_t (*now)())
     reserve_now = now ? now : system_now;
 }
 
+std::string reserve_job_file(int job_id)
+{
+    return job_file(job_id);
+}
+
 std::string reserve_job_settings(int job_id)
 {
     FILE *in = std::fopen(job_file(job_id).c_str(), "rb");
@@ -300,22 +342,26 @@ int file_reserve_job(const char *body, int length, int newest_job_id)
             if (c)
                 cfg_set_param_value(c, fv.value.c_str());
         }
-        mxmlRemove(entry);
-        mxmlAdd(f.root, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, entry);
-        f.save();
-        std::printf("jobid=%d\n", id);
-        std::printf("jobexist=%s\n", name.c_str());
-        AddRJlistToKVC(kez::davu::davu_kvc_fd, id, int(now), name.c_str(), pin.c_str());
-
-        // The job's own settings, without its name and PIN (so that reading them back is a
-        // plain scan request).
+        // The job's own settings, with its name and PIN emptied, are written first: the job is
+        // listed (and can be started from the panel) only once its settings are there, and a
+        // refused POST leaves nothing filed.
         for (const char *local : {"JobName", "PIN"})
             if (mxml_node_t *c = child(request, local))
-                mxmlDelete(c);
+                while (mxml_node_t *text = mxmlGetFirstChild(c))
+                    mxmlDelete(text);
         mxmlSetElement(request_root, kRoot);
         char *saved = mxmlSaveAllocString(settings, MXML_NO_CALLBACK);
-        if (saved && write_private(job_file(id), saved) == 0)
+        if (!saved || write_private(job_file(id), saved) != 0) {
+            std::printf("%s:%d: cannot write %s\n", __func__, __LINE__, job_file(id).c_str());
+        } else {
+            mxmlRemove(entry);
+            mxmlAdd(f.root, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, entry);
+            f.save();
+            std::printf("jobid=%d\n", id);
+            std::printf("jobexist=%s\n", name.c_str());
+            AddRJlistToKVC(kez::davu::davu_kvc_fd, id, int(now), name.c_str(), pin.c_str());
             rc = 200;
+        }
         std::free(saved);
     }
     if (tmpl)

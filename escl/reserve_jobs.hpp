@@ -17,8 +17,15 @@ void reserve_set_clock(std::time_t (*now)());
 
 // The filed settings of a job (its <id>.xml), or "" when it is not there.
 std::string reserve_job_settings(int job_id);
+// The path of that file.
+std::string reserve_job_file(int job_id);
 
 // Age after which a filed job expires, in seconds (older ones are removed).
 constexpr long kReserveJobLifetime = 300;
+
+// The lock of the reserve files between the processes that change them: tried this many times,
+// this many milliseconds apart, before the change is given up.
+constexpr int kReserveLockTries = 200;
+constexpr int kReserveLockPollMs = 10;
 
 }  // namespace kez::escl

@@ -48,13 +48,9 @@ int escl_ScanSetting_ReserveJob(int, int fd, int multipick_off, int job_id)
     escl_read_ext_param(fd, &gamma);
 
     // The filed settings, checked again against the capabilities.
-    const std::string settings = reserve_job_settings(job_id);
     ScanParam param{};
-    do_fill_scanparam(&param);
     MultipickExclusionBlock multipick{};
-    int parsed = settings.empty() ? -1
-                                  : eSCL_ParseScanParam(settings.c_str(), int(settings.size()), &param, &gamma,
-                                                        &multipick, 0, ESCL_SOURCE_NETWORK);
+    int parsed = eSCL_ParseScanParam_forReserveJobSet(nullptr, &param, &gamma, &multipick, job_id);
     if (param.dwADF != KEZ_ADF_FLATBED && !(reply.wSensorStatus & KEZ_SENSOR_PAPER_PRESENT))
         std::printf("!!!!!!!!!!!!!!!!!!!!!ScannerStatus.wSensorStatus!!!!!!!!!= %d \n", reply.wSensorStatus);
     param.byReserved96 = KEZ_SOURCE_NETWORK;

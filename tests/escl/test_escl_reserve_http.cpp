@@ -1,0 +1,255 @@
+// Stored jobs filed over HTTP through the web host, with this test process in the part of the
+// main device program: it loads its own instance of the handler library (as that program does)
+// and calls the panel-side exports on the same files and the same simulated scanner.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/records.hpp"
+#include "escl/engine/escl_engine.h"
+#include "escl_host_fixture.hpp"
+#include "platform/kvcc/kvcc.h"
+
+namespace {
+
+using kez::test::EsclHost;
+using kez::test::feeder_settings;
+using kez::test::read_file;
+using kez::test::write_file;
+
+// A stored-job request; compression -1 leaves the factor out.
+std::string stored_body(const std::string &name, const std::string &pin, int dpi = 300, int compression = -1)
+{
+    std::string body = feeder_settings(false, "RGB24", dpi);
+    std::string part = "<scan:MultipickDetection>true</scan:MultipickDetection>";
+    if (compression >= 0)
+        part += "<scan:CompressionFactor>" + std::to_string(compression) + "</scan:CompressionFactor>";
+    part += "<scan:StoredJobRequest><scan:JobName>" + name + "</scan:JobName>";
+    if (!pin.empty())
+        part += "<scan:PIN>" + pin + "</scan:PIN>";
+    part += "</scan:StoredJobRequest>";
+    body.insert(body.find("</scan:ScanSettings>"), part);
+    return body;
+}
+
+// The text of every element with that name, in document order.
+std::vector<std::string> elements(const std::string &doc, const std::string &name)
+{
+    std::vector<std::string> v;
+    const std::string open = "<" + name + ">", close = "</" + name + ">";
+    for (size_t s = doc.find(open); s != std::string::npos; s = doc.find(open, s + 1)) {
+        size_t e = doc.find(close, s);
+        if (e == std::string::npos)
+            break;
+        v.push_back(doc.substr(s + open.size(), e - s - open.size()));
+    }
+    return v;
+}
+
+// True when doc holds exactly one element of that name and it is empty.
+bool one_empty_element(const std::string &doc, const std::string &name)
+{
+    size_t n = 0;
+    for (size_t at = doc.find("<" + name); at != std::string::npos; at = doc.find("<" + name, at + 1))
+        ++n;
+    return n == 1 && (doc.find("<" + name + " />") != std::string::npos ||
+                      doc.find("<" + name + "/>") != std::string::npos || elements(doc, name) == std::vector<std::string>{""});
+}
+
+// Every regular file below dir, for searching the whole root.
+void files_below(const std::string &dir, std::vector<std::string> &out)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent *e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        const std::string p = dir + "/" + n;
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            files_below(p, out);
+        else if (S_ISREG(st.st_mode))
+            out.push_back(p);
+    }
+    closedir(d);
+}
+
+class StoredJobsOverHttp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host_.ok()) << host_.log();
+        write_file(eSCL("res.xml"), read_file(std::string(KEZ_ESCL_TEMPLATES) + "/res.xml"));
+        // This process is the device program: its own connection and library instance.
+        fd_ = kvcc_connect(KVCC_CMD_SOCKET);
+        image_fd_ = kvcc_connect(KVCC_IMG_SOCKET);
+        ASSERT_GE(fd_, 0);
+        DAVU_Init(fd_);
+    }
+    void TearDown() override { clearReservedJobs(); }
+
+    std::string eSCL(const std::string &name) const { return host_.root() + "/tmp/xml_tickets/eSCL/" + name; }
+    int post(const std::string &body) const
+    {
+        int status = 0;
+        host_.request("POST", "/eSCL/ScanJobs", body, &status);
+        return status;
+    }
+    std::vector<std::string> scanner_list()
+    {
+        uint8_t n[4] = {};
+        std::vector<std::string> entries;
+        if (kvcc_read_H1_RJList(fd_, n, 4, KVCC_RJ_SEL_COUNT) != 0 || kez::le32(n) == 0)
+            return entries;
+        std::vector<uint8_t> buf(kez::le32(n) * KVCC_RJ_ENTRY_SIZE);
+        if (kvcc_read_H1_RJList(fd_, buf.data(), int(buf.size()), KVCC_RJ_SEL_ENTRIES) != 0)
+            return entries;
+        for (size_t at = 0; at < buf.size(); at += KVCC_RJ_ENTRY_SIZE)
+            entries.emplace_back(reinterpret_cast<const char *>(buf.data() + at), KVCC_RJ_ENTRY_SIZE);
+        return entries;
+    }
+
+    EsclHost host_{"sheets=2\n"};
+    int fd_ = -1;
+    int image_fd_ = -1;
+};
+
+TEST_F(StoredJobsOverHttp, PostFilesTheJobAndItsSettingsAndKeepsThePinOutOfFilesAndTraces)
+{
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(post(stored_body("Invoices", "4711")), 201) << host_.log();
+    const std::time_t after = std::time(nullptr);
+
+    const std::string list = read_file(eSCL("ReserveJobs.xml"));
+    EXPECT_NE(list.find("<scan:ScanSettingsType"), std::string::npos) << list;
+    EXPECT_EQ(elements(list, "scan:JobName"), std::vector<std::string>{"Invoices"});
+    EXPECT_EQ(elements(list, "pwg:JobUri"), std::vector<std::string>{"1"});
+    ASSERT_EQ(elements(list, "scan:Time").size(), 1u);
+    const long filed_at = std::atol(elements(list, "scan:Time")[0].c_str());
+    EXPECT_GE(filed_at, long(before));
+    EXPECT_LE(filed_at, long(after));
+    EXPECT_EQ(read_file(eSCL("ReserveJobs_Copy.xml")), list);
+
+    // The job's own settings: the request as scan:ScanSettingsType with name and PIN emptied.
+    const std::string settings = read_file(eSCL("1.xml"));
+    EXPECT_NE(settings.find("<scan:ScanSettingsType"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<scan:XResolution>300</scan:XResolution>"), std::string::npos);
+    EXPECT_NE(settings.find("<scan:StoredJobRequest>"), std::string::npos);
+    EXPECT_TRUE(one_empty_element(settings, "scan:JobName")) << settings;
+    EXPECT_TRUE(one_empty_element(settings, "scan:PIN")) << settings;
+
+    // Listed as held, not scanned.
+    EXPECT_EQ(host_.job_state(1), "PendingHeld");
+    EXPECT_EQ(host_.sim().log().find("started"), std::string::npos);
+
+    // The scanner's list entry, for the panel: name, PIN, id and the filing time.
+    const std::vector<std::string> entries = scanner_list();
+    ASSERT_EQ(entries.size(), 1u);
+    const auto *e = reinterpret_cast<const uint8_t *>(entries[0].data());
+    EXPECT_STREQ(reinterpret_cast<const char *>(e + KVCC_RJ_NAME_OFF), "Invoices");
+    EXPECT_STREQ(reinterpret_cast<const char *>(e + KVCC_RJ_PIN_OFF), "4711");
+    EXPECT_EQ(kez::le32(e + KVCC_RJ_ID_OFF), 1u);
+    EXPECT_EQ(long(kez::le32(e + KVCC_RJ_TIME_OFF)), filed_at);
+
+    // Nowhere else in clear: no file of the library or the web host holds it, nor the host's
+    // trace. (The request body the test sent and the simulated device program's own log are not
+    // ours.) The panel compares a typed PIN with the protected form.
+    std::vector<std::string> files;
+    files_below(host_.root(), files);
+    for (const std::string &f : files) {
+        if (f == host_.root() + "/curl.in" || f == host_.root() + "/vantor_sim.log")
+            continue;
+        EXPECT_EQ(read_file(f).find("4711"), std::string::npos) << f;
+    }
+    EXPECT_EQ(eSCL_ReserveJob_CheckPIN(1, "4711"), 0);
+    EXPECT_EQ(eSCL_ReserveJob_CheckPIN(1, "4712"), -1);
+}
+
+TEST_F(StoredJobsOverHttp, PanelProgramsAFiledJobWhileTheScannerListIsFull)
+{
+    // Five jobs fill the scanner's list; the sixth is refused and leaves nothing behind.
+    const int dpis[] = {300, 600, 150, 400, 200};
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(post(stored_body("Job" + std::to_string(k + 1), "", dpis[k], 0)), 201) << k << host_.log();
+    EXPECT_EQ(post(stored_body("Sixth", "")), 409);
+    EXPECT_EQ(read_file(eSCL("ReserveJobs.xml")).find("Sixth"), std::string::npos);
+    EXPECT_NE(access(eSCL("6.xml").c_str(), F_OK), 0);
+    EXPECT_EQ(host_.job_state(6), "");
+
+    // Each filed job is still programmed at the panel: its own filing is not a new request.
+    // The filed compression (factor 0, the lowest byte) is raised to 3 up to 300 dpi and to 5
+    // above; multipick detection is off.
+    for (int id : {2, 1}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(eSCL_SetReserveJob_Panel(nullptr, id), 0);
+        ASSERT_EQ(escl_ScanSetting_ReserveJob(0, fd_, 1, id), id) << host_.sim().log();
+        ScanParam p{};
+        ASSERT_EQ(kvcc_read_scan_param(fd_, &p), 0);
+        EXPECT_EQ(p.wXresolution, dpis[id - 1]);
+        EXPECT_EQ(p.byCompression, dpis[id - 1] <= 300 ? 3 : 5);
+        EXPECT_EQ(p.byMiscOptions & KEZ_MISC_MULTIFEED_REPORT, 0);
+        EXPECT_EQ(p.byReserved96, KEZ_SOURCE_NETWORK);
+        // The state the device program records is what the web host reports.
+        EXPECT_EQ(host_.job_state(id), "Processing");
+        clearReservedJobs();
+    }
+    // With the panel's flag off, the filed multipick detection stays on.
+    ASSERT_EQ(escl_ScanSetting_ReserveJob(0, fd_, 0, 3), 3);
+    ScanParam p{};
+    ASSERT_EQ(kvcc_read_scan_param(fd_, &p), 0);
+    EXPECT_NE(p.byMiscOptions & KEZ_MISC_MULTIFEED_REPORT, 0);
+
+    // A filed job whose settings file went bad is refused and stays filed.
+    write_file(eSCL("4.xml"), "<scan:ScanSettingsType");
+    EXPECT_EQ(escl_ScanSetting_ReserveJob(0, fd_, 1, 4), -1);
+    EXPECT_EQ(eSCL_SetReserveJob_Panel(nullptr, 4), 0);
+    EXPECT_EQ(host_.job_state(4), "PendingHeld");
+}
+
+TEST_F(StoredJobsOverHttp, ChangesOfTheTwoProcessesAreNotLost)
+{
+    // The device program rewrites the reserve file (a deletion of a job that is not there)
+    // while the web server files five jobs: every filed job stays.
+    std::atomic<bool> stop{false};
+    std::thread panel([&] {
+        while (!stop) {
+            parse_ReserveScanJob_delete(nullptr, 99);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(post(stored_body("Busy" + std::to_string(k), "")), 201) << k;
+    stop = true;
+    panel.join();
+    EXPECT_EQ(elements(read_file(eSCL("ReserveJobs.xml")), "pwg:JobUri"),
+              (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(StoredJobsOverHttp, AFilingThatCannotHaveTheLockIsRefusedInBoundedTime)
+{
+    int lock = ::open(eSCL("ReserveJobs.lock").c_str(), O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    EXPECT_EQ(post(stored_body("Blocked", "")), 409) << host_.log();
+    EXPECT_NE(access(eSCL("1.xml").c_str(), F_OK), 0);
+    EXPECT_TRUE(scanner_list().empty());
+    ::close(lock);
+    EXPECT_EQ(post(stored_body("Later", "")), 201);
+}
+
+}  // namespace
