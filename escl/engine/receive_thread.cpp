@@ -191,7 +191,8 @@ void receive_image_Process_Blockmode(ThreadArgs args)
         scan_imginfo_idx = 0;
         imageinfolist.clear();
     }
-    cancelflag = 0;
+    // cancelflag was cleared when the thread was created: a cancel that arrives between the
+    // start's answer and this point is kept.
     if (g_is_reserverdjobsScan != 0) {
         set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
     } else {
@@ -393,6 +394,7 @@ int create_receive_thread(int *image_fd, int job_id)
         m_isBlockStatusReady = 0;
     }
     m_isBlockReady = 0;
+    cancelflag = 0;
     try {
         std::thread t(receive_image_Process_Blockmode, ThreadArgs{image_fd ? *image_fd : 0, job_id});
         receiveimage_thread = t.native_handle();
