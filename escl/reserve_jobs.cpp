@@ -322,6 +322,10 @@ int file_reserve_job(const char *body, int length, int newest_job_id)
     mxml_node_t *entry = tmpl ? cfg_find_param_node(tmpl, (std::string("root.") + kEntry).c_str()) : nullptr;
     if (!request) {
         std::printf("%s:%d: no stored-job request\n", __func__, __LINE__);
+    } else if (name.size() > size_t(KVCC_RJ_PIN_OFF - KVCC_RJ_NAME_OFF - 1) ||
+               pin.size() > size_t(KVCC_RJ_ID_OFF - KVCC_RJ_PIN_OFF - 1)) {
+        // The scanner's list holds at most that much; a cut PIN could never be matched.
+        std::printf("%s:%d: job name or PIN too long for the scanner's list\n", __func__, __LINE__);
     } else if (!f.root) {
         // traced by ReserveFile
     } else if (int(entries(f.root).size()) >= max_stored_jobs()) {
@@ -333,10 +337,11 @@ int file_reserve_job(const char *body, int length, int newest_job_id)
     } else {
         char number[32];
         std::snprintf(number, sizeof number, "%ld", long(now));
+        const std::string protected_pin = protect_pin(pin);
         struct {
             const char *local;
             std::string value;
-        } fields[] = {{"JobName", name}, {"Time", number}, {"PIN", protect_pin(pin)}, {"JobUri", std::to_string(id)}};
+        } fields[] = {{"JobName", name}, {"Time", number}, {"PIN", protected_pin}, {"JobUri", std::to_string(id)}};
         for (auto &fv : fields) {
             mxml_node_t *c = child(entry, fv.local);
             if (c)
@@ -351,7 +356,10 @@ int file_reserve_job(const char *body, int length, int newest_job_id)
                     mxmlDelete(text);
         mxmlSetElement(request_root, kRoot);
         char *saved = mxmlSaveAllocString(settings, MXML_NO_CALLBACK);
-        if (!saved || write_private(job_file(id), saved) != 0) {
+        if (!pin.empty() && protected_pin.empty()) {
+            // Filed without its protection, the job would open with no PIN at all.
+            std::printf("%s:%d: cannot protect the PIN\n", __func__, __LINE__);
+        } else if (!saved || write_private(job_file(id), saved) != 0) {
             std::printf("%s:%d: cannot write %s\n", __func__, __LINE__, job_file(id).c_str());
         } else {
             mxmlRemove(entry);

@@ -11,6 +11,9 @@
 
 namespace kez::escl {
 
+// How long a new request waits for a USB client's scan to end after cancelling it.
+constexpr int kUsbOverrideWaitSeconds = 5;
+
 int set_kez_scan_param(int fd, ScanParam &param, bool pdf)
 {
     if (!pdf)
@@ -78,8 +81,15 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
         std::printf("receiveimage_thread = %lu exist and from USB, Override!\n",
                     (unsigned long)receiveimage_thread.load());
         cancelflag = 1;
-        while (receiveimage_thread.load() != 0)
+        // Bounded: a USB scan whose thread does not end (a stalled device program) answers the
+        // new request "busy" instead of holding it.
+        for (int s = 0; receiveimage_thread.load() != 0; ++s) {
+            if (s == kUsbOverrideWaitSeconds) {
+                std::printf("Return 503 since the USB scan did not end\n");
+                return 503;
+            }
             std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
     }
     ScannerStatus reply{};
     kez_inquire_scanner_status(fd, 0, &reply);

@@ -5,11 +5,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -250,6 +252,63 @@ TEST_F(StoredJobsOverHttp, AFilingThatCannotHaveTheLockIsRefusedInBoundedTime)
     EXPECT_TRUE(scanner_list().empty());
     ::close(lock);
     EXPECT_EQ(post(stored_body("Later", "")), 201);
+}
+
+TEST_F(StoredJobsOverHttp, NamesAndPinsTheScannerListCannotHoldAreRefused)
+{
+    // The scanner's entry holds 295 name and 15 PIN characters; a cut PIN would never match.
+    struct Case {
+        std::string name, pin;
+        int status;
+    };
+    const Case cases[] = {
+        {std::string(295, 'n'), std::string(15, '7'), 201},
+        {std::string(296, 'n'), "", 409},
+        {"Short", std::string(16, '7'), 409},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.size() * 100 + c.pin.size());
+        EXPECT_EQ(post(stored_body(c.name, c.pin)), c.status);
+    }
+    EXPECT_EQ(scanner_list().size(), 1u);
+    EXPECT_EQ(elements(read_file(eSCL("ReserveJobs.xml")), "scan:JobName"), std::vector<std::string>{cases[0].name});
+    EXPECT_EQ(eSCL_ReserveJob_CheckPIN(1, cases[0].pin.c_str()), 0);
+}
+
+TEST_F(StoredJobsOverHttp, AStoredJobWaitsForAUsbScanToEndOnlyBoundedTime)
+{
+    // A USB computer's scan runs in the device program's instance; the device program stalls.
+    host_.sim().set_scenario("sheets=20\nblock_delay_ms=200\n");
+    escl_set_scan_source(ESCL_SRC_USB);
+    const std::string direct = feeder_settings();
+    ASSERT_EQ(escl_start_scan(fd_, &image_fd_, direct.c_str(), int(direct.size())), 201) << host_.sim().log();
+    // Its first block is offered (nobody takes it: the USB client waits on).
+    for (int i = 0; i < 1000 && escl_get_scanning_job_status() != ESCL_JOB_SCANNING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(escl_get_scanning_job_status(), ESCL_JOB_SCANNING);
+    ASSERT_EQ(kill(host_.sim().pid(), SIGSTOP), 0);
+    // The device program goes on after 15 s whatever happens, so an unbounded wait fails
+    // instead of hanging.
+    const pid_t device = host_.sim().pid();
+    std::thread resume([device] {
+        std::this_thread::sleep_for(std::chrono::seconds(15));
+        kill(device, SIGCONT);
+    });
+    const std::string stored = stored_body("AfterUsb", "");
+    const auto start = std::chrono::steady_clock::now();
+    const int status = escl_start_scan(fd_, &image_fd_, stored.c_str(), int(stored.size()));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    kill(device, SIGCONT);
+    resume.detach();
+    EXPECT_EQ(status, 503);
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_NE(access(eSCL("2.xml").c_str(), F_OK), 0);
+    // Once it has ended, the stored job is filed.
+    for (int i = 0; i < 1000 && escl_is_scanthread_exist(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(escl_is_scanthread_exist());
+    escl_set_scan_source(ESCL_SRC_ETH0);
+    EXPECT_EQ(escl_start_scan(fd_, &image_fd_, stored.c_str(), int(stored.size())), 201);
 }
 
 }  // namespace
