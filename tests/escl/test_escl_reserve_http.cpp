@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/records.hpp"
+#include "escl/reserve_jobs.hpp"
 #include "escl/engine/escl_engine.h"
 #include "escl_host_fixture.hpp"
 #include "platform/kvcc/kvcc.h"
@@ -309,6 +310,40 @@ TEST_F(StoredJobsOverHttp, AStoredJobWaitsForAUsbScanToEndOnlyBoundedTime)
     ASSERT_FALSE(escl_is_scanthread_exist());
     escl_set_scan_source(ESCL_SRC_ETH0);
     EXPECT_EQ(escl_start_scan(fd_, &image_fd_, stored.c_str(), int(stored.size())), 201);
+}
+
+TEST_F(StoredJobsOverHttp, TheCopyWaitsForTheReadingMarkerOnlyBoundedTime)
+{
+    // While the device program reads the copy, the copy is not replaced; a marker left behind
+    // (the reader gone) holds a filing only for a bounded time, then the copy is replaced whole.
+    write_file(eSCL("ReserveJobs_Touch.xml"), "");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(post(stored_body("Touched", "")), 201) << host_.log();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::seconds(1));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_NE(host_.log().find("ReserveJobs_Touch.xml file exists"), std::string::npos);
+    EXPECT_EQ(read_file(eSCL("ReserveJobs_Copy.xml")), read_file(eSCL("ReserveJobs.xml")));
+
+    // A reader that finishes soon: the copy is written once the marker is gone.
+    std::thread reader([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        unlink(eSCL("ReserveJobs_Touch.xml").c_str());
+    });
+    ASSERT_EQ(post(stored_body("Second", "")), 201);
+    reader.join();
+    EXPECT_EQ(elements(read_file(eSCL("ReserveJobs_Copy.xml")), "scan:JobName"),
+              (std::vector<std::string>{"Touched", "Second"}));
+}
+
+TEST_F(StoredJobsOverHttp, TheCapabilitiesAdvertiseTheLifetimeOfAStoredJob)
+{
+    int status = 0;
+    const std::string caps = host_.request("GET", "/eSCL/ScannerCapabilities", "", &status);
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(elements(caps, "scan:TimeoutInSeconds"),
+              std::vector<std::string>{std::to_string(kez::escl::kReserveJobLifetime)});
+    EXPECT_EQ(elements(caps, "scan:MaxStoredJobRequests"), std::vector<std::string>{std::to_string(KVCC_RJ_MAX)});
 }
 
 }  // namespace
