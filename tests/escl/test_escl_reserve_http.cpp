@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "common/records.hpp"
+#include "davu/library_state.hpp"
+#include "escl/tonemap/tonemap.hpp"
 #include "escl/reserve_jobs.hpp"
 #include "escl/engine/escl_engine.h"
 #include "escl_host_fixture.hpp"
@@ -344,6 +347,36 @@ TEST_F(StoredJobsOverHttp, TheCapabilitiesAdvertiseTheLifetimeOfAStoredJob)
     EXPECT_EQ(elements(caps, "scan:TimeoutInSeconds"),
               std::vector<std::string>{std::to_string(kez::escl::kReserveJobLifetime)});
     EXPECT_EQ(elements(caps, "scan:MaxStoredJobRequests"), std::vector<std::string>{std::to_string(KVCC_RJ_MAX)});
+}
+
+TEST_F(StoredJobsOverHttp, TheFiledJobIsReadBackAsFiledAtThePanel)
+{
+    // The built-in table's tone values and an image-quality test file: a direct scan uses both,
+    // a filed job read back at the panel computes its tables and leaves the file alone.
+    std::string body = stored_body("Tone", "", 300, 0);
+    body.insert(body.find("<scan:StoredJobRequest>"),
+                "<scan:Brightness>1003</scan:Brightness><scan:Contrast>1003</scan:Contrast><scan:Gamma>158</scan:Gamma>"
+                "<scan:Highlight>1764</scan:Highlight><scan:Shadow>39</scan:Shadow>");
+    ASSERT_EQ(post(body), 201);
+    write_file(eSCL("IQ.txt"), "matrix 1 2 3 4 5 6 7 8 9 tone 200 50 1400 1000 1100 sharp 1 comp 9\n");
+    // The panel's read prepares the capabilities without making the marker of its own.
+    unlink((host_.root() + "/tmp/escl_cap_OK").c_str());
+
+    ASSERT_EQ(escl_ScanSetting_ReserveJob(0, fd_, 1, 1), 1) << host_.sim().log();
+    ScanParam p{};
+    ASSERT_EQ(kvcc_read_scan_param(fd_, &p), 0);
+    EXPECT_EQ(p.byCompression, 3) << "not the test file's compression";
+    {
+        std::lock_guard<std::mutex> g(kez::davu::escl_parse_mutex);
+        EXPECT_EQ(kez::davu::IQ_Test, 0);
+        EXPECT_NE(kez::davu::GammaTableSettingValue, 0);
+        EXPECT_NE(std::memcmp(kez::davu::pGammaPellam_R, kez::GammaTableData_ZQ_Scan_Tone,
+                              sizeof kez::davu::pGammaPellam_R),
+                  0);
+        for (int i = 1; i < 255; ++i)
+            ASSERT_GE(kez::davu::pGammaPellam_R[i], kez::davu::pGammaPellam_R[i - 1]) << i;
+    }
+    EXPECT_NE(access((host_.root() + "/tmp/escl_cap_OK").c_str(), F_OK), 0);
 }
 
 }  // namespace
