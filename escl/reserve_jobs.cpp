@@ -201,7 +201,7 @@ struct ReserveFile {
     {
         cfg_save_file(tree, eSCL_file("ReserveJobs.xml").c_str());
         const std::string touch = eSCL_file("ReserveJobs_Touch.xml");
-        for (int i = 0; i < 200 && access(touch.c_str(), F_OK) == 0; ++i) {
+        for (int i = 0; i < kReserveTouchWaitSteps && access(touch.c_str(), F_OK) == 0; ++i) {
             std::printf("ReserveJobs_Touch.xml file exists\n");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

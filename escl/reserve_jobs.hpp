@@ -23,9 +23,13 @@ std::string reserve_job_file(int job_id);
 // Age after which a filed job expires, in seconds (older ones are removed).
 constexpr long kReserveJobLifetime = 300;
 
+// The wait for the main device program to finish reading the copy (its marker) before the copy
+// is replaced anyway, in 10 ms steps.
+constexpr int kReserveTouchWaitSteps = 200;
 // The lock of the reserve files between the processes that change them: tried this many times,
-// this many milliseconds apart, before the change is given up.
-constexpr int kReserveLockTries = 200;
+// this many milliseconds apart, before the change is given up; longer than a holder's longest
+// hold (its wait for the marker), so that a waiter outlasts one holder.
 constexpr int kReserveLockPollMs = 10;
+constexpr int kReserveLockTries = 2 * kReserveTouchWaitSteps + 100;
 
 }  // namespace kez::escl

@@ -251,7 +251,9 @@ TEST_F(StoredJobsOverHttp, AFilingThatCannotHaveTheLockIsRefusedInBoundedTime)
     int lock = ::open(eSCL("ReserveJobs.lock").c_str(), O_RDONLY | O_CREAT, 0644);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(post(stored_body("Blocked", "")), 409) << host_.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_NE(access(eSCL("1.xml").c_str(), F_OK), 0);
     EXPECT_TRUE(scanner_list().empty());
     ::close(lock);
