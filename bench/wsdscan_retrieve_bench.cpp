@@ -55,14 +55,13 @@ Timed timed_retrieve(int port, const Job& job) {
             "</wscn:JobId><wscn:JobToken>" + job.token +
             "</wscn:JobToken></wscn:RetrieveImageRequest>");
     const std::string req = http_post(env);
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a) != 0) return t;
+    const int fd = kez::test::connect_loopback(port);
+    if (fd < 0) return t;
     const double start = now_s();
-    if (send(fd, req.data(), req.size(), 0) != ssize_t(req.size())) return t;
+    if (send(fd, req.data(), req.size(), 0) != ssize_t(req.size())) {
+        close(fd);
+        return t;
+    }
     std::vector<char> buf(1 << 18);
     t.body.reserve(1 << 22);
     double first = 0;

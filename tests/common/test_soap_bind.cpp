@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include "common/soap_bind.hpp"
+#include "net.hpp"
 #include "soapH.h"
 
 namespace {
+
+using kez::test::connect_loopback;
+using kez::test::have_ipv6_loopback;
 
 struct Soap {
     Soap() { soap_init(&s); }
@@ -31,42 +35,6 @@ int bound_port(int sk, int* family) {
     return ntohs(reinterpret_cast<struct sockaddr_in*>(&ss)->sin_port);
 }
 
-// Connects a client of the given family to the loopback address; -1 when it fails.
-int connect_loopback(int family, int port) {
-    const int fd = socket(family, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    int rc;
-    if (family == AF_INET6) {
-        struct sockaddr_in6 a = {};
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(uint16_t(port));
-        a.sin6_addr = in6addr_loopback;
-        rc = connect(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    } else {
-        struct sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        rc = connect(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    }
-    if (rc != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool have_ipv6_loopback() {
-    const int fd = socket(AF_INET6, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    struct sockaddr_in6 a = {};
-    a.sin6_family = AF_INET6;
-    a.sin6_addr = in6addr_loopback;
-    const bool ok = bind(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
 TEST(SoapBind, DualStackListenerAcceptsIpv4AndIpv6) {
     Soap ctx;
     ctx.s.bind_flags = SO_REUSEADDR;
@@ -77,7 +45,7 @@ TEST(SoapBind, DualStackListenerAcceptsIpv4AndIpv6) {
     // The runtime's own routine would bind an IPv4 socket for "0.0.0.0".
     EXPECT_EQ(family, AF_INET6);
 
-    const int c4 = connect_loopback(AF_INET, port);
+    const int c4 = connect_loopback(port, AF_INET);
     ASSERT_GE(c4, 0);
     ASSERT_TRUE(soap_valid_socket(soap_accept(&ctx.s)));
     char host[64];
@@ -90,7 +58,7 @@ TEST(SoapBind, DualStackListenerAcceptsIpv4AndIpv6) {
     soap_closesock(&ctx.s);
 
     if (!have_ipv6_loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
-    const int c6 = connect_loopback(AF_INET6, port);
+    const int c6 = connect_loopback(port, AF_INET6);
     ASSERT_GE(c6, 0);
     ASSERT_TRUE(soap_valid_socket(soap_accept(&ctx.s)));
     close(c6);

@@ -76,14 +76,7 @@ TEST(WebHost, ServesStaticDocumentsAndOnlyFromTheirService)
 
 TEST(WebHost, AnswersOnIpv6TooWhereTheHostHasIt)
 {
-    int s6 = socket(AF_INET6, SOCK_STREAM, 0);
-    sockaddr_in6 a{};
-    a.sin6_family = AF_INET6;
-    a.sin6_addr = in6addr_loopback;
-    bool ipv6 = s6 >= 0 && bind(s6, (sockaddr *)&a, sizeof a) == 0;
-    if (s6 >= 0)
-        close(s6);
-    if (!ipv6)
+    if (!kez::test::have_ipv6_loopback())
         GTEST_SKIP() << "no IPv6 loopback here";
     WebHost host;
     ASSERT_TRUE(host.start());

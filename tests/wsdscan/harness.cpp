@@ -1,8 +1,6 @@
 #include "harness.hpp"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -43,30 +41,6 @@ long now_ms() {
     return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-int connect_port(int port, bool ipv6) {
-    const int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int rc;
-    if (ipv6) {
-        struct sockaddr_in6 a = {};
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(uint16_t(port));
-        a.sin6_addr = in6addr_loopback;
-        rc = connect(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    } else {
-        struct sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        rc = connect(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    }
-    if (rc != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 std::string ns_step(const char* ns, const std::string& local) {
     return "*[local-name()='" + local + "' and namespace-uri()='" + ns + "']";
 }
@@ -84,18 +58,6 @@ TempRoot::~TempRoot() {
     if (getenv("KEZ_KEEP_ROOT") != nullptr) return;
     const std::string cmd = "rm -rf '" + path_ + "'";
     if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path_.c_str());
-}
-
-int free_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<struct sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 IdleCommandSocket::IdleCommandSocket(const TempRoot& root) {
@@ -141,7 +103,7 @@ bool Service::wait_ready() const {
     // The service sleeps 2 s at start-up before it listens.
     const long deadline = now_ms() + 15000;
     while (now_ms() < deadline) {
-        const int fd = connect_port(port_, false);
+        const int fd = kez::test::connect_loopback(port_);
         if (fd >= 0) {
             close(fd);
             return true;
@@ -168,7 +130,7 @@ std::string Service::log() const {
     return ss.str();
 }
 
-HttpConnection::HttpConnection(int port, bool ipv6) { fd_ = connect_port(port, ipv6); }
+HttpConnection::HttpConnection(int port, bool ipv6) { fd_ = kez::test::connect_loopback(port, ipv6 ? AF_INET6 : AF_INET); }
 
 HttpConnection::~HttpConnection() {
     if (fd_ >= 0) close(fd_);

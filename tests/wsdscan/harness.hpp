@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "net.hpp"
+
 namespace wsdscan_test {
 
 // A temporary KEZ_ROOT with the device directories the service uses; removed afterwards.
@@ -25,7 +27,7 @@ private:
 };
 
 // A free TCP port on loopback (for KEZ_PORT_<default>).
-int free_port();
+using kez::test::free_port;
 
 // A unix socket listening at the command-socket path that accepts and holds connections, for
 // tests that need the service up but no scanner behind it.
