@@ -59,6 +59,28 @@ int read_whole_fd(int fd, char **out, int *length)
 
 using namespace kez::davu;
 
+namespace {
+
+// Opens the tree at path and finds tag under root, tracing what is missing. *tree is nullptr when
+// the file cannot be opened; otherwise the caller releases it with cfg_deinit.
+mxml_node_t *open_tag_node(const char *path, const char *root, const char *tag, mxml_node_t **tree)
+{
+    *tree = path ? cfg_init(path) : nullptr;
+    if (!*tree) {
+        std::printf("%s:%d:#Error: unable to open %s \n", "commonfunc", __LINE__, path ? path : "(null)");
+        return nullptr;
+    }
+    mxml_node_t *top = cfg_find_param_node(*tree, root);
+    mxml_node_t *node = top && tag ? mxmlFindElement(top, top, tag, nullptr, nullptr, MXML_DESCEND) : nullptr;
+    if (!top)
+        std::printf("%s:%d:#Error: unable to find root %s\n", "commonfunc", __LINE__, root ? root : "(null)");
+    else if (!node)
+        std::printf("%s:%d:#Error: unable to find tag %s\n", "commonfunc", __LINE__, tag ? tag : "(null)");
+    return node;
+}
+
+}  // namespace
+
 extern "C" {
 
 int common_lock_file(int fd, const char *label, int operation, const char *caller)
@@ -102,19 +124,12 @@ int common_read_file_data(const char *path, char **out, int *length)
 
 int common_get_tag_value(const char *path, const char *root, const char *tag, char *out)
 {
-    mxml_node_t *tree = path ? cfg_init(path) : nullptr;
-    if (!tree) {
-        std::printf("%s:%d:#Error: unable to open %s \n", "commonfunc", __LINE__, path ? path : "(null)");
+    mxml_node_t *tree;
+    mxml_node_t *node = open_tag_node(path, root, tag, &tree);
+    if (!tree)
         return -1;
-    }
     int rc = -1;
-    mxml_node_t *top = cfg_find_param_node(tree, root);
-    mxml_node_t *node = top && tag ? mxmlFindElement(top, top, tag, nullptr, nullptr, MXML_DESCEND) : nullptr;
-    if (!top)
-        std::printf("%s:%d:#Error: unable to find root %s\n", "commonfunc", __LINE__, root ? root : "(null)");
-    else if (!node)
-        std::printf("%s:%d:#Error: unable to find tag %s\n", "commonfunc", __LINE__, tag ? tag : "(null)");
-    else if (out)
+    if (node && out)
         rc = cfg_get_param_value(node, out, 2048);
     cfg_deinit(tree);
     return rc;
@@ -122,19 +137,12 @@ int common_get_tag_value(const char *path, const char *root, const char *tag, ch
 
 int common_set_tag_value(const char *path, const char *root, const char *tag, const char *value)
 {
-    mxml_node_t *tree = path ? cfg_init(path) : nullptr;
-    if (!tree) {
-        std::printf("%s:%d:#Error: unable to open %s \n", "commonfunc", __LINE__, path ? path : "(null)");
+    mxml_node_t *tree;
+    mxml_node_t *node = open_tag_node(path, root, tag, &tree);
+    if (!tree)
         return -1;
-    }
     int rc = -1;
-    mxml_node_t *top = cfg_find_param_node(tree, root);
-    mxml_node_t *node = top && tag ? mxmlFindElement(top, top, tag, nullptr, nullptr, MXML_DESCEND) : nullptr;
-    if (!top)
-        std::printf("%s:%d:#Error: unable to find root %s\n", "commonfunc", __LINE__, root ? root : "(null)");
-    else if (!node)
-        std::printf("%s:%d:#Error: unable to find tag %s\n", "commonfunc", __LINE__, tag ? tag : "(null)");
-    else if (value && cfg_set_param_value(node, value) == 0)
+    if (node && value && cfg_set_param_value(node, value) == 0)
         rc = cfg_save_file(tree, path);
     cfg_deinit(tree);
     return rc;
