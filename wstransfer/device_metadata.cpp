@@ -26,7 +26,7 @@ const char* const kManufacturer = "ZQ";
 const char* const kMetadataFile = "/tmp/wsdd_wstransfer.xml";
 
 // Appends the escaped value.
-void put(std::string& out, const std::string& value) { out += wst_xml_escape(value); }
+void put(std::string& out, const std::string& value) { out += kez::xml_escape(value); }
 
 // The address text of an interface address (IPv4 or IPv6), empty for other families.
 std::string ifaddr_text(const struct sockaddr* sa) {
@@ -94,8 +94,6 @@ int send_get_response(struct soap* soap, struct mex__Metadata* body) {
 // ============================================================================================
 // Values
 // ============================================================================================
-
-std::string wst_xml_escape(const std::string& text) { return kez::xml_escape(text); }
 
 int read_small_file(std::string& out, const char* path, size_t max_chars) {
     out.clear();

@@ -45,10 +45,6 @@ long wst_read_probematch(const char* device_path, char* buf, size_t size);
 // Builds and sends the GetResponse with the device metadata for the current request.
 int soap_serve___wtransfer(struct soap* soap);
 
-// The text with &, <, >, " and ' escaped, characters XML does not allow dropped and an
-// incomplete or broken UTF-8 sequence dropped, so that any file content can be pasted.
-std::string wst_xml_escape(const std::string& text);
-
 // At most max_chars bytes of a small text file; -1 (out empty) when it cannot be read.
 int read_small_file(std::string& out, const char* path, size_t max_chars);
 // The ten serial-number characters of the NVRAM image (empty when it cannot be read).
