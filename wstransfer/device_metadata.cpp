@@ -36,7 +36,7 @@ std::string ifaddr_text(const struct sockaddr* sa) {
 }
 
 // Takes the connection's local address as the address to advertise: the IPv4 text for an IPv4
-// (or IPv4-mapped) address, else the IPv6 text and its bracketed form.
+// (or IPv4-mapped) address, else the IPv6 text.
 void take_local_address(const struct sockaddr_storage& local) {
     char v4[INET_ADDRSTRLEN] = "";
     char v6[INET6_ADDRSTRLEN] = "";
@@ -47,7 +47,6 @@ void take_local_address(const struct sockaddr_storage& local) {
         } else {
             inet_ntop(AF_INET6, &a6->sin6_addr, v6, sizeof v6);
             snprintf(wst::g_ipv6, sizeof wst::g_ipv6, "%s", v6);
-            snprintf(wst::g_ipv6_bracketed, sizeof wst::g_ipv6_bracketed, "[%s]", v6);
         }
     } else if (local.ss_family == AF_INET) {
         inet_ntop(AF_INET, &reinterpret_cast<const struct sockaddr_in*>(&local)->sin_addr, v4,
@@ -192,7 +191,9 @@ void build_device_metadata(const std::string& friendly_name, const std::string& 
     read_small_file(hardware_id, "/tmp/wsd_hardwareid", 255);
     int presentation_port = 80;
     const char* scheme = get_presentation_scheme(&presentation_port);
-    const std::string host = ipv6 ? wst::g_ipv6_bracketed : wst::g_ipv4;
+    std::string host = wst::g_ipv4;
+    // An IPv6 address stands in brackets in a URL.
+    if (ipv6) host = wst::g_ipv6[0] != '\0' ? "[" + std::string(wst::g_ipv6) + "]" : std::string();
     const std::string id = uuid;
 
     std::string& m = wst::g_metadata;

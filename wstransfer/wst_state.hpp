@@ -12,7 +12,6 @@ namespace wst {
 // the new address is of the other family.
 extern char g_ipv4[32];
 extern char g_ipv6[128];
-extern char g_ipv6_bracketed[132];
 
 // The device metadata text of the last Get (also written to /tmp/wsdd_wstransfer.xml).
 extern std::string g_metadata;
