@@ -19,26 +19,13 @@
 
 #include "common/identity.hpp"
 #include "common/paths.hpp"
+#include "common/xml_text.hpp"
 #include "platform/wsdd/kez_wsdd.h"
 
 namespace {
 
 // ProbeMatch files are reused in a ring, so the directory stays small.
 const unsigned kFileRing = 16;
-
-std::string xml_escape(const std::string& in) {
-    std::string out;
-    for (char c : in) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
 
 std::string probe_match(const std::string& relates_to, const std::string& host) {
     char uuid[KEZ_UUID_TEXT_SIZE] = "";
@@ -57,7 +44,7 @@ std::string probe_match(const std::string& relates_to, const std::string& host) 
                "<wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To>"
                "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches"
                "</wsa:Action><wsa:MessageID>urn:uuid:") +
-           message + "</wsa:MessageID><wsa:RelatesTo>" + xml_escape(relates_to) +
+           message + "</wsa:MessageID><wsa:RelatesTo>" + kez::xml_escape(relates_to) +
            "</wsa:RelatesTo>"
            "<wsd:AppSequence InstanceId=\"1\" MessageNumber=\"1\"/></soap:Header>"
            "<soap:Body><wsd:ProbeMatches><wsd:ProbeMatch>"
