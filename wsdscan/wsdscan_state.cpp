@@ -11,7 +11,6 @@ std::atomic<int> g_connection_threads{0};
 std::mutex g_job_lock;
 std::condition_variable g_job_changed;
 JobHistorySlot g_job_history[kJobSlots];
-int g_job_id = 1;
 int g_next_job_id = 1;
 CurrentJob g_job;
 uint16_t g_gamma_table[kGammaEntries];

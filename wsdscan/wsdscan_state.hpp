@@ -163,7 +163,6 @@ inline void job_poll_wait(std::unique_lock<std::mutex>& lock, int ms) {
     g_job_changed.wait_for(lock, std::chrono::milliseconds(ms));
 }
 extern JobHistorySlot g_job_history[kJobSlots];
-extern int g_job_id;       // id of the last created job, 1 before any
 extern int g_next_job_id;  // next id to hand out, 1..10 wrapping
 extern CurrentJob g_job;
 
