@@ -380,7 +380,6 @@ int KEZ_CreateScanJob(struct soap* soap, _wscn__CreateScanJobRequest* request,
     job_token_make(job.token);
     job.phase = JobPhase::prepared;
     g_job = job;
-    memcpy(g_gamma_table, job.gamma, sizeof g_gamma_table);
     hold.unlock();
     events_job_opened(id);
 

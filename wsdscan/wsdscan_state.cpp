@@ -13,7 +13,6 @@ std::condition_variable g_job_changed;
 JobHistorySlot g_job_history[kJobSlots];
 int g_next_job_id = 1;
 CurrentJob g_job;
-uint16_t g_gamma_table[kGammaEntries];
 
 EventingState* const g_eventing = new EventingState;
 EventQueue* const g_event_queue = new EventQueue;

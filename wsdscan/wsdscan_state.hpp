@@ -166,9 +166,6 @@ extern JobHistorySlot g_job_history[kJobSlots];
 extern int g_next_job_id;  // next id to hand out, 1..10 wrapping
 extern CurrentJob g_job;
 
-// The gamma channel table of the last exposure settings in range (the same for R, G and B).
-extern uint16_t g_gamma_table[kGammaEntries];
-
 /* ------------------------------------------------------------------------------------------
  * Eventing (each record guarded by its own lock)
  * ------------------------------------------------------------------------------------------ */
