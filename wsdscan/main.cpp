@@ -64,7 +64,8 @@ void* process_request(void* arg) {
     return nullptr;
 }
 
-// Chooses the address text of the interface in use (logged only) and the ethernet flag.
+// Chooses the address text of the interface in use (logged only). Events go out with the scope
+// of the subscriber's own address, so no interface is kept for them.
 void main_choose_interface() {
     char v4[KEZ_IFADDR_TEXT_SIZE] = "";
     char v6[KEZ_IFADDR_TEXT_SIZE] = "";
@@ -75,7 +76,6 @@ void main_choose_interface() {
         printf("WSDSCAN: Use Eth0....");
         get_if_addr("eth0", 0, v4);
         get_if_addr("eth0", 1, v6);
-        g_ethernet_flag = 1;
         if (v6[0] != '\0') {
             snprintf(g_host_text, sizeof g_host_text, "%s%%%d", v6, int(if_nametoindex("eth0")));
             printf("WSD-Scan: eth Use IPv6....%s\n", g_host_text);
@@ -114,7 +114,6 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     g_host_text[0] = '\0';
-    g_ethernet_flag = 0;
     sleep(2);
     main_choose_interface();
 

@@ -28,9 +28,6 @@ namespace wsdscan {
 extern std::atomic<int> g_command_fd;
 extern std::atomic<int> g_image_fd;
 
-// 1 when eth0 had a link at start-up (selects the scope interface of outgoing events).
-extern std::atomic<int> g_ethernet_flag;
-
 // Address text chosen at start-up (logged only).
 constexpr int kHostTextSize = 192;
 extern char g_host_text[kHostTextSize];
