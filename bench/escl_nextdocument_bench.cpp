@@ -10,8 +10,6 @@
 // bytes back as bank-sized block files and copies them over a loopback TCP socket (read and send
 // in 64 KiB pieces) for the raw rate. Build it optimised (scripts/run's tree) for figures worth
 // reporting.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -101,14 +99,7 @@ Side next_document(int port, int job)
 // Copies the block files over a loopback socket in 64 KiB pieces; the seconds it took.
 double raw_copy(const std::vector<std::string> &files, size_t total)
 {
-    int ls = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(ls, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    listen(ls, 1);
-    getsockname(ls, reinterpret_cast<sockaddr *>(&a), &len);
+    int ls = kez::test::listen_loopback(AF_INET);
     std::thread sink([&] {
         int c = accept(ls, nullptr, nullptr);
         std::vector<char> b(1 << 16);
@@ -121,7 +112,7 @@ double raw_copy(const std::vector<std::string> &files, size_t total)
         }
         close(c);
     });
-    int fd = connect_loopback(ntohs(a.sin_port));
+    int fd = connect_loopback(kez::test::bound_port(ls));
     std::vector<char> b(1 << 16);
     double t0 = now_s();
     for (const std::string &f : files) {

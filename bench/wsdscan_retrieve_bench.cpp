@@ -9,8 +9,6 @@
 // the side's bytes back as bank-sized block files and copies them over a loopback TCP socket
 // (read and send in 64 KiB pieces) for the raw rate. Build it optimised (scripts/run's tree)
 // for figures worth reporting.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -84,14 +82,7 @@ Timed timed_retrieve(int port, const Job& job) {
 
 // Copies the files over a loopback socket; seconds taken.
 double raw_copy(const std::vector<std::string>& files, size_t* bytes) {
-    const int ls = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(ls, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(ls, reinterpret_cast<struct sockaddr*>(&a), &len);
-    listen(ls, 1);
+    const int ls = kez::test::listen_loopback(AF_INET);
     size_t received = 0;
     std::thread receiver([&] {
         const int c = accept(ls, nullptr, nullptr);
@@ -100,8 +91,7 @@ double raw_copy(const std::vector<std::string>& files, size_t* bytes) {
         while ((n = recv(c, buf.data(), buf.size(), 0)) > 0) received += size_t(n);
         close(c);
     });
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    connect(s, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
+    const int s = kez::test::connect_loopback(kez::test::bound_port(ls));
     const double start = now_s();
     std::vector<char> buf(1 << 16);
     for (const auto& f : files) {

@@ -9,6 +9,13 @@ namespace kez::test {
 // port; -1 when the connection fails. The descriptor is not inherited by started programs.
 int connect_loopback(int port, int family = AF_INET);
 
+// A TCP listener on the loopback address of the family on the port (0: any free port), IPv6
+// only for AF_INET6 so that both families can share one port; -1 when it cannot bind or listen.
+int listen_loopback(int family, int port = 0);
+
+// The local port the socket is bound to.
+int bound_port(int fd);
+
 // True when something accepts connections on the IPv4 loopback port right now.
 bool can_connect(int port);
 

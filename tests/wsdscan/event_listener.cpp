@@ -1,7 +1,5 @@
 #include "event_listener.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -9,43 +7,11 @@
 
 #include <chrono>
 
+#include "net.hpp"
+
 namespace wsdscan_test {
 
 namespace {
-
-int listen_on(int family, int port) {
-    const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    int rc;
-    if (family == AF_INET) {
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        rc = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    } else {
-        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-        sockaddr_in6 a = {};
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(uint16_t(port));
-        a.sin6_addr = in6addr_loopback;
-        rc = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    if (rc != 0 || listen(fd, 16) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int bound_port(int fd) {
-    sockaddr_storage a = {};
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-}
 
 std::string header_value(const std::string& head, const char* name) {
     const std::string key = std::string("\r\n") + name + ":";
@@ -59,9 +25,9 @@ std::string header_value(const std::string& head, const char* name) {
 }  // namespace
 
 EventListener::EventListener(int port, bool answer) : answer_(answer) {
-    fd4_ = listen_on(AF_INET, port);
-    port_ = fd4_ >= 0 ? bound_port(fd4_) : 0;
-    fd6_ = listen_on(AF_INET6, port_);  // IPv6 loopback may be missing; IPv4 still works
+    fd4_ = kez::test::listen_loopback(AF_INET, port);
+    port_ = fd4_ >= 0 ? kez::test::bound_port(fd4_) : 0;
+    fd6_ = kez::test::listen_loopback(AF_INET6, port_);  // IPv6 loopback may be missing; IPv4 still works
     if (pipe(stop_pipe_) != 0) stop_pipe_[0] = stop_pipe_[1] = -1;
     thread_ = std::thread([this] { run(); });
 }
