@@ -19,7 +19,8 @@ int bound_port(int fd);
 // True when something accepts connections on the IPv4 loopback port right now.
 bool can_connect(int port);
 
-// A port on the IPv4 loopback address that nobody listens on right now.
+// A port that nobody listens on right now and that no other test process gets until this one
+// ends (reserved by a lock file in $TMPDIR/kez-test-ports).
 int free_port();
 
 // True when this host has an IPv6 loopback address to bind to.

@@ -81,6 +81,7 @@ Service::Service(const std::string& root, const std::vector<std::string>& args) 
 }
 
 void Service::start(const std::vector<std::string>& args) {
+    args_ = args;
     port_ = free_port();
     const std::string logfile = root_ + "/wsdscan.log";
     pid_ = fork();
@@ -99,16 +100,26 @@ void Service::start(const std::vector<std::string>& args) {
     }
 }
 
-bool Service::wait_ready() const {
-    // The service sleeps 2 s at start-up before it listens.
-    const long deadline = now_ms() + 15000;
-    while (now_ms() < deadline) {
-        const int fd = kez::test::connect_loopback(port_);
-        if (fd >= 0) {
-            close(fd);
-            return true;
+bool Service::wait_ready() {
+    // The service sleeps 2 s at start-up before it listens. One that ends first (it could not
+    // bind its port) is started again on another port.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const long deadline = now_ms() + 15000;
+        while (now_ms() < deadline) {
+            const int fd = kez::test::connect_loopback(port_);
+            if (fd >= 0) {
+                close(fd);
+                return true;
+            }
+            if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            usleep(50000);
         }
-        usleep(50000);
+        if (pid_ > 0) break;  // still running but not listening: no new port helps
+        fprintf(stderr, "kez_wsdscan on port %d ended before it listened; starting it again\n", port_);
+        start(args_);
     }
     fprintf(stderr, "kez_wsdscan did not start listening:\n%s\n", log().c_str());
     return false;

@@ -41,13 +41,14 @@ private:
 };
 
 // kez_wsdscan started in the root on a free port; stopped (killed) in the destructor. The
-// service waits 2 s before it listens: start several, then wait_ready on each.
+// service waits 2 s before it listens: start several, then wait_ready on each (which starts
+// one again on another port when it ended without listening).
 class Service {
 public:
     Service(const TempRoot& root, const std::vector<std::string>& args = {});
     // In a root made by someone else (e.g. the device-program stand-in's).
     Service(const std::string& root, const std::vector<std::string>& args = {});
-    bool wait_ready() const;
+    bool wait_ready();
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -59,6 +60,7 @@ public:
 private:
     void start(const std::vector<std::string>& args);
     std::string root_;
+    std::vector<std::string> args_;
     int port_ = 0;
     pid_t pid_ = -1;
 };

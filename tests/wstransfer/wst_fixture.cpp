@@ -84,21 +84,6 @@ void Child::stop() {
     pid = -1;
 }
 
-int free_port() {
-    const int fd = socket(AF_INET6, SOCK_STREAM, 0);
-    struct sockaddr_in6 a;
-    memset(&a, 0, sizeof a);
-    a.sin6_family = AF_INET6;
-    a.sin6_addr = in6addr_any;
-    socklen_t len = sizeof a;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<struct sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin6_port);
-    close(fd);
-    return port;
-}
-
 bool wait_for_file(const std::string& file, int timeout_ms) {
     for (int waited = 0; waited < timeout_ms; waited += 20) {
         if (access(file.c_str(), F_OK) == 0) return true;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "net.hpp"
+
 namespace wsttest {
 
 // The scanner UUID of the fixture NVRAM image, as stored (upper case) and as advertised.
@@ -40,8 +42,7 @@ struct Child {
     pid_t pid = -1;
 };
 
-// A port nobody listens on right now.
-int free_port();
+using kez::test::free_port;
 // Waits until the file exists (at most timeout_ms); true when it does.
 bool wait_for_file(const std::string& file, int timeout_ms);
 
