@@ -13,6 +13,7 @@
 #include "escl/engine/escl_engine.h"
 #include "escl/reserve_jobs.hpp"
 #include "escl_host_fixture.hpp"
+#include "wait.hpp"
 #include "platform/kvcc/kvcc.h"
 
 namespace {
@@ -193,9 +194,7 @@ TEST_F(ReserveJobs, PanelProgramsTheFiledSettingsAndStartsTheScan)
     EXPECT_NE(sim_.log().find("mode 1"), std::string::npos) << sim_.log();
     EXPECT_NE(status_document().find("Processing"), std::string::npos);
     EXPECT_EQ(escl_cancel_RJscan(fd_, id), 200);
-    for (int i = 0; i < 2000 && escl_is_scanthread_exist(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(escl_is_scanthread_exist());
+    EXPECT_TRUE(kez::test::wait_until([] { return !escl_is_scanthread_exist(); }));
     EXPECT_EQ(parse_ReserveScanJob_Setting("Panel", id), -1);
     clearReservedJobs();
 }

@@ -25,6 +25,7 @@
 #include "escl/reserve_jobs.hpp"
 #include "escl/engine/escl_engine.h"
 #include "escl_host_fixture.hpp"
+#include "wait.hpp"
 #include "platform/kvcc/kvcc.h"
 
 namespace {
@@ -289,9 +290,7 @@ TEST_F(StoredJobsOverHttp, AStoredJobWaitsForAUsbScanToEndOnlyBoundedTime)
     const std::string direct = feeder_settings();
     ASSERT_EQ(escl_start_scan(fd_, &image_fd_, direct.c_str(), int(direct.size())), 201) << host_.sim().log();
     // Its first block is offered (nobody takes it: the USB client waits on).
-    for (int i = 0; i < 1000 && escl_get_scanning_job_status() != ESCL_JOB_SCANNING; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(escl_get_scanning_job_status(), ESCL_JOB_SCANNING);
+    ASSERT_TRUE(kez::test::wait_until([] { return escl_get_scanning_job_status() == ESCL_JOB_SCANNING; }));
     ASSERT_EQ(kill(host_.sim().pid(), SIGSTOP), 0);
     // The device program goes on after 15 s whatever happens, so an unbounded wait fails
     // instead of hanging.
@@ -310,9 +309,7 @@ TEST_F(StoredJobsOverHttp, AStoredJobWaitsForAUsbScanToEndOnlyBoundedTime)
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_NE(access(eSCL("2.xml").c_str(), F_OK), 0);
     // Once it has ended, the stored job is filed.
-    for (int i = 0; i < 1000 && escl_is_scanthread_exist(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(escl_is_scanthread_exist());
+    ASSERT_TRUE(kez::test::wait_until([] { return !escl_is_scanthread_exist(); }));
     escl_set_scan_source(ESCL_SRC_ETH0);
     EXPECT_EQ(escl_start_scan(fd_, &image_fd_, stored.c_str(), int(stored.size())), 201);
 }
