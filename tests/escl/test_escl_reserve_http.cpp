@@ -305,7 +305,7 @@ TEST_F(StoredJobsOverHttp, AStoredJobWaitsForAUsbScanToEndOnlyBoundedTime)
     const auto waited = std::chrono::steady_clock::now() - start;
     kill(device, SIGCONT);
     resume.detach();
-    EXPECT_EQ(status, 503);
+    EXPECT_EQ(status, 503) << host_.sim().log();
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_NE(access(eSCL("2.xml").c_str(), F_OK), 0);
     // Once it has ended, the stored job is filed.
