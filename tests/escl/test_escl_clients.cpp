@@ -135,7 +135,7 @@ protected:
         const std::string dir = h.root() + "/scan" + std::to_string(++counter);
         mkdir(dir.c_str(), 0755);
         std::string cmd = "cd '" + dir + "' && SANE_CONFIG_DIR='" + h.root() + GetParam().config +
-                          "' timeout 60 scanimage -d '" + device(h) + "' " + options;
+                          "' timeout -k 5 60 scanimage -d '" + device(h) + "' " + options;
         cmd += batch ? " --batch=p%d.pnm" : " -o p1.pnm";
         cmd += " 2>&1; echo \"rc=$?\"";
         Scan s;

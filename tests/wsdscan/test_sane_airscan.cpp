@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
@@ -13,14 +14,16 @@ using namespace wsdscan_test;
 
 namespace {
 
-// Runs a command and returns what it printed (stdout and stderr).
-std::string run(const std::string& cmd) {
+// Runs a command and returns what it printed (stdout and stderr); its exit status in *status.
+std::string run(const std::string& cmd, int* status) {
     std::string out;
+    *status = -1;
     if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
         char buf[4096];
         std::size_t n;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
+        const int w = pclose(p);
+        if (w != -1 && WIFEXITED(w)) *status = WEXITSTATUS(w);
     }
     return out;
 }
@@ -32,8 +35,14 @@ protected:
         ASSERT_TRUE(scanner_->ok());
         conf_ = sane_config_write(*scanner_);
     }
+    // scanimage bounded in time: one that hangs (even on the stop signal) is killed and fails
+    // the test with what it printed, well before the test's own time limit.
     std::string scanimage(const std::string& args) {
-        return run("SANE_CONFIG_DIR='" + conf_ + "' timeout 60 scanimage -d airscan:w0:Kez " + args);
+        int status;
+        const std::string out =
+            run("SANE_CONFIG_DIR='" + conf_ + "' timeout -k 5 45 scanimage -d airscan:w0:Kez " + args, &status);
+        if (status == 124 || status == 137) ADD_FAILURE() << "scanimage did not finish within 45 s:\n" << out;
+        return out;
     }
     std::unique_ptr<ScannerService> scanner_;
     std::string conf_;
