@@ -67,6 +67,8 @@ bool bindable(int port) {
 
 }  // namespace
 
+bool port_taken(int port) { return !bindable(port); }
+
 int connect_loopback(int port, int family) {
     const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;

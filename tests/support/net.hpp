@@ -23,6 +23,9 @@ bool can_connect(int port);
 // ends (reserved by a lock file in $TMPDIR/kez-test-ports).
 int free_port();
 
+// True when some process holds the port (it cannot be bound on either family).
+bool port_taken(int port);
+
 // True when this host has an IPv6 loopback address to bind to.
 bool have_ipv6_loopback();
 
