@@ -11,7 +11,6 @@
 // in 64 KiB pieces) for the raw rate. Build it optimised (scripts/run's tree) for figures worth
 // reporting.
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_clock.hpp"
 #include "escl_host_fixture.hpp"
 
 namespace {
@@ -28,12 +28,7 @@ using kez::test::connect_loopback;
 
 constexpr size_t kBank = 131072;
 
-double now_s()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+using kez::bench::now_s;
 
 struct Side {
     int status = 0;
