@@ -124,6 +124,9 @@ bool put_block(uint64_t gen, const Block& b, uint32_t code, long index,
     if (s.block_delay_ms > 0)
         g_dev.cv.wait_for(lk, std::chrono::milliseconds(s.block_delay_ms),
                           [&] { return !is_current(gen); });
+    // Logged under the lock, so a test that sees the line knows the block waits for an
+    // acknowledgement and has written nothing yet.
+    if (is_current(gen) && j.slots_used >= j.ring) vlog("block %ld waits for a free ring file", index);
     g_dev.cv.wait(lk, [&] { return !is_current(gen) || j.slots_used < j.ring; });
     if (!is_current(gen)) return false;
 
@@ -278,6 +281,8 @@ BlockImageStatus scan_take_record(Delivered* d) {
         return status_record(KVCE_BUF4_NO_DATA);
     }
     const uint64_t gen = j.generation;
+    // Logged under the lock, so a stop that follows the line finds the request waiting.
+    if (j.ready.empty()) vlog("block request waits for the next record");
     g_dev.cv.wait(lk, [&] { return !is_current(gen) || !j.ready.empty(); });
     if (!is_current(gen)) return status_record(KVCE_JOB_CANCELLED);
     PendingRecord pr = j.ready.front();

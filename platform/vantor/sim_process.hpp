@@ -10,15 +10,22 @@
 // The constructor makes a temporary root directory (or takes the one given), exports it as
 // KEZ_ROOT in this process (so that kez::path, kvcc_connect and programs started afterwards
 // see the same root), writes the scenario file, starts the program with its output in
-// <root>/vantor_sim.log and waits until both sockets accept connections. The destructor stops
-// the program (SIGTERM, then SIGKILL), restores the previous KEZ_ROOT and removes a root it
-// made. The program also gets SIGTERM when the thread that started it ends, so a crashed test
-// leaves nothing running. Link `vantor_testsupport`; it makes sure vantor_sim is built.
+// <root>/vantor_sim.log and waits until both sockets accept connections (or the program
+// ends). The destructor stops the program (SIGTERM, then SIGKILL), restores the previous
+// KEZ_ROOT and removes a root it made (kept when KEZ_KEEP_ROOT is set). The program runs as a
+// kez::test::Process, so a crashed test leaves nothing running. Link `vantor_testsupport`; it
+// makes sure vantor_sim is built.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+namespace kez::test {
+class Process;
+class TempRoot;
+}  // namespace kez::test
 
 namespace vantor {
 
@@ -30,7 +37,7 @@ public:
         bool export_root = true;        // set KEZ_ROOT in this process
         std::vector<std::string> args;  // further command-line options ("--key=value")
         std::string program;            // empty: $VANTOR_SIM, else the built vantor_sim
-        int start_timeout_ms = 10000;
+        int start_timeout_ms = 30000;   // generous: the tests run beside others on a busy machine
     };
 
     SimProcess();
@@ -42,7 +49,7 @@ public:
 
     // True when the program runs and listens on both sockets.
     bool ok() const { return ok_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const;
     const std::string& root() const { return root_; }
     // A fixed path under this root, e.g. path("/mnt/images/SCN/web.blk.00000000").
     std::string path(const std::string& fixed) const { return root_ + fixed; }
@@ -57,8 +64,8 @@ private:
     bool start(const Options& o);
 
     bool ok_ = false;
-    pid_t pid_ = -1;
-    bool own_root_ = false;
+    std::unique_ptr<kez::test::TempRoot> own_root_;  // a root made here, removed after the program
+    std::unique_ptr<kez::test::Process> process_;
     bool exported_ = false;
     bool had_root_ = false;
     std::string old_root_;

@@ -1,28 +1,17 @@
 // Shared pieces of the scanner-control tests.
 #include "tests/platform/kvcc_fixture.hpp"
 
-#include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <thread>
 #include <unistd.h>
-
-#include <jpeglib.h>
 
 #include "common/paths.hpp"
 #include "common/records.hpp"
+#include "files.hpp"
 #include "platform/kvcc/kvcc_io.hpp"
+#include "wait.hpp"
 
 namespace kvcc_test {
 namespace {
-
-struct JpegError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void on_error(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
 
 std::string block_path(int n) {
     char name[64];
@@ -31,34 +20,6 @@ std::string block_path(int n) {
 }
 
 }  // namespace
-
-Image decode_jpeg(const std::vector<uint8_t>& data) {
-    Image img;
-    jpeg_decompress_struct d;
-    JpegError err;
-    d.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = on_error;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return Image();
-    }
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&d, TRUE);
-    jpeg_start_decompress(&d);
-    img.width = d.output_width;
-    img.height = d.output_height;
-    img.components = d.output_components;
-    img.pixels.resize(std::size_t(img.width) * img.height * std::size_t(img.components));
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = &img.pixels[std::size_t(d.output_scanline) * img.width * img.components];
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    img.ok = true;
-    return img;
-}
 
 ScanParam make_param(uint32_t adf, uint32_t width, uint32_t height, bool colour) {
     ScanParam p = kez::wsscan_initial_scanparam();
@@ -78,14 +39,16 @@ ScanParam make_param(uint32_t adf, uint32_t width, uint32_t height, bool colour)
 ScanResult run_scan(int cmd, int img, const ScanParam& p, int max_blocks) {
     ScanResult r;
     ScannerStatus st{};
-    do {
-        if (r.inquiries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool answered = true;
+    const bool idle = kez::test::wait_until([&] {
         ++r.inquiries;
-        if (kvcc_inqury_status(cmd, &st) != 0) {
-            r.failure = "kvcc_inqury_status";
-            return r;
-        }
-    } while (st.wFWInfo == KEZ_FW_BUSY);
+        answered = kvcc_inqury_status(cmd, &st) == 0;
+        return !answered || st.wFWInfo != KEZ_FW_BUSY;
+    });
+    if (!answered || !idle) {
+        r.failure = answered ? "still busy after 30 s" : "kvcc_inqury_status";
+        return r;
+    }
     uint16_t table[KEZ_GAMMA_ENTRIES];
     for (int k = 0; k < KEZ_GAMMA_ENTRIES; ++k) table[k] = uint16_t(256 * (k + 1));
     GammaStr g{};
@@ -184,9 +147,9 @@ bool raw_ack(int fd) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!kez::test::file_exists(path)) return false;
+    const std::string bytes = kez::test::read_file(path);
+    out->assign(bytes.begin(), bytes.end());
     return true;
 }
 

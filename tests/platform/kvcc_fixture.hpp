@@ -1,6 +1,5 @@
 // Shared pieces of the scanner-control tests: a scan client that makes the library calls in
-// the WS-Scan service's order, raw protocol exchanges as the eSCL engine writes them, and JPEG
-// decoding with libjpeg.
+// the WS-Scan service's order and raw protocol exchanges as the eSCL engine writes them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,22 +11,14 @@
 #include <vector>
 
 #include "common/kez_records.h"
+#include "jpeg.hpp"
 #include "platform/kvcc/kvcc.h"
 #include "platform/vantor/sim_process.hpp"
 
 namespace kvcc_test {
 
-// A decoded JPEG.
-struct Image {
-    bool ok = false;
-    uint32_t width = 0, height = 0;
-    int components = 0;
-    std::vector<uint8_t> pixels;  // rows of width x components bytes
-    const uint8_t* at(uint32_t x, uint32_t y) const {
-        return &pixels[(std::size_t(y) * width + x) * std::size_t(components)];
-    }
-};
-Image decode_jpeg(const std::vector<uint8_t>& data);
+using kez::test::decode_jpeg;
+using kez::test::DecodedJpeg;
 
 // A ScanParam from the WS-Scan start values with the given mode, window and colour.
 ScanParam make_param(uint32_t adf, uint32_t width, uint32_t height, bool colour);
@@ -62,7 +53,7 @@ bool raw_status(int fd, ScannerStatus* st);
 bool raw_record(int fd, BlockImageStatus* r);
 bool raw_ack(int fd);
 
-// Reads a whole file; false when it does not exist.
+// Reads a whole file; false when it does not exist (an empty file is still a file).
 bool read_file(const std::string& path, std::vector<uint8_t>* out);
 
 // A running stand-in with one command and one image connection.
@@ -92,19 +83,19 @@ protected:
     void expect_sides_decode(const ScanResult& r, const ScanParam& p) {
         const bool colour = p.byOutDataType == 3;
         for (std::size_t i = 0; i < r.sides.size(); ++i) {
-            const Image im = decode_jpeg(r.sides[i].data);
-            ASSERT_TRUE(im.ok) << "side " << i;
-            EXPECT_EQ(im.width, p.ScanWindow.xExtent);
-            EXPECT_EQ(im.height, p.ScanWindow.yExtent);
+            const DecodedJpeg im = decode_jpeg(r.sides[i].data);
+            ASSERT_TRUE(im.ok) << "side " << i << ": " << im.error;
+            EXPECT_EQ(uint32_t(im.width), p.ScanWindow.xExtent);
+            EXPECT_EQ(uint32_t(im.height), p.ScanWindow.yExtent);
             EXPECT_EQ(im.components, colour ? 3 : 1);
             // The red bar at the bottom left.
-            const uint8_t* px = im.at(im.width / 6, im.height * 95 / 100);
+            const int x = im.width / 6, y = im.height * 95 / 100;
             if (colour) {
-                EXPECT_GT(px[0], 150);
-                EXPECT_LT(px[1], 90);
-                EXPECT_LT(px[2], 90);
+                EXPECT_GT(im.at(x, y, 0), 150);
+                EXPECT_LT(im.at(x, y, 1), 90);
+                EXPECT_LT(im.at(x, y, 2), 90);
             } else {
-                EXPECT_NEAR(px[0], 80, 20);
+                EXPECT_NEAR(im.at(x, y), 80, 20);
             }
         }
     }

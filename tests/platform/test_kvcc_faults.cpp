@@ -4,14 +4,15 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 #include <sys/stat.h>
 
 #include "common/paths.hpp"
 #include "common/records.hpp"
 #include "tests/platform/kvcc_fixture.hpp"
+#include "wait.hpp"
 
 using namespace kvcc_test;
+using kez::test::wait_until;
 
 namespace {
 
@@ -27,9 +28,9 @@ void expect_clean_scan(int cmd, int img, std::size_t sides, const vantor::SimPro
     EXPECT_FALSE(r.missing_file);
     ASSERT_EQ(r.sides.size(), sides) << sim.log();
     for (const Side& s : r.sides) {
-        const Image im = decode_jpeg(s.data);
-        EXPECT_TRUE(im.ok);
-        EXPECT_EQ(im.width, 400u);
+        const DecodedJpeg im = decode_jpeg(s.data);
+        EXPECT_TRUE(im.ok) << im.error;
+        EXPECT_EQ(im.width, 400);
     }
     ASSERT_FALSE(r.dummies.empty());
     EXPECT_EQ(r.dummies.back().byFlowStatus, KEZ_FLOW_NO_PAPER);
@@ -145,9 +146,14 @@ INSTANTIATE_TEST_SUITE_P(States, SimFeeder, ::testing::ValuesIn(kFeeder),
 
 TEST_F(SimTest, BusyTimeHoldsOffTheStart) {
     start("busy_ms=300\nbank=8192\n");
+    const auto t0 = std::chrono::steady_clock::now();
     const ScanResult r = run_scan(cmd, img, small_duplex());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - t0).count();
     ASSERT_EQ(r.failure, "");
-    EXPECT_GT(r.inquiries, 3) << "the scanner never reported busy";
+    // The busy time starts with the first command, so the first answer is busy.
+    EXPECT_GE(r.inquiries, 2) << "the scanner never reported busy";
+    EXPECT_GE(ms, 300) << "the scan started before the busy time was over";
     EXPECT_EQ(r.sides.size(), 2u);
 }
 
@@ -256,13 +262,12 @@ TEST_F(SimTest, StopFromTheCommandSocketAnswersAWaitingBlockRequest) {
         BlockImageStatus b{};
         return kvcc_scan_get_blkinfo(img, &b) == 0 ? b.dwLastErr : 0xFFFFFFFFu;
     });
-    // Stop only once the request has reached the device and waits there.
-    for (int i = 0; i < 300 && sim->log().find("(block status)") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Stop only once the request has reached the device and waits there for a record.
+    ASSERT_TRUE(wait_until([&] { return sim->log().find("block request waits") != std::string::npos; }))
+        << sim->log();
     ScannerStatus st{};
     ASSERT_EQ(kvcc_cmd_stopscan(cmd, &st), 0);
-    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready) << sim->log();
     EXPECT_EQ(waiting.get(), KVCE_JOB_CANCELLED);
 
     sim->set_scenario(kSmall);
@@ -278,13 +283,10 @@ TEST_F(SimTest, ClosedImageConnectionEndsItsScan) {
     ::close(img);
     img = kvcc_connect(KVCC_IMG_SOCKET);
     ASSERT_GE(img, 0);
+    // The device notices the closed connection on its own thread; the scan ends there.
     ScannerStatus st{};
-    for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(kvcc_inqury_status(cmd, &st), 0);
-        if (st.wFWInfo == KEZ_FW_IDLE) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(st.wFWInfo, KEZ_FW_IDLE);
+    ASSERT_TRUE(wait_until([&] { return kvcc_inqury_status(cmd, &st) == 0 && st.wFWInfo == KEZ_FW_IDLE; }))
+        << "the scan did not end: " << sim->log();
     expect_clean_scan(cmd, img, 4, *sim);
 }
 

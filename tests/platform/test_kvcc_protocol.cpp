@@ -7,14 +7,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <sys/stat.h>
 #include <thread>
 
 #include "common/paths.hpp"
 #include "common/records.hpp"
 #include "platform/kvcc/kvcc_io.hpp"
+#include "temp_root.hpp"
 #include "tests/platform/kvcc_fixture.hpp"
+#include "wait.hpp"
 
 using namespace kvcc_test;
 
@@ -135,8 +135,10 @@ TEST_F(SimTest, RingFileIsNotReusedBeforeItsAcknowledgement) {
     ASSERT_TRUE(read_file(file0, &first));
     ASSERT_EQ(kvcc_scan_get_blkinfo(img, &b1), 0);
     ASSERT_EQ(b1.dwLastErr, KVCE_OK) << "the side needs at least three blocks";
-    // Both ring files are taken: the third block must wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Both ring files are taken: the third block waits, and file 0 still holds the first.
+    ASSERT_TRUE(kez::test::wait_until(
+        [&] { return sim->log().find("block 2 waits for a free ring file") != std::string::npos; }))
+        << sim->log();
     ASSERT_TRUE(read_file(file0, &later));
     EXPECT_EQ(later, first);
     ASSERT_TRUE(raw_ack(img));
@@ -275,20 +277,13 @@ TEST_F(SimTest, NvramImageIsCreatedWithAnUpperCaseUuidAndWrittenThrough) {
 }
 
 TEST(SimNvram, ExistingImageIsKept) {
-    char tmpl[] = "/tmp/vantor-nv.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string root = tmpl;
-    std::vector<uint8_t> image(KVCC_NVRAM_SIZE, 0x11);
-    std::memcpy(image.data() + KVCC_NVRAM_UUID_OFF, "0A1B2C3D-0000-4000-8000-00000000ABCD",
-                KVCC_NVRAM_UUID_LEN);
-    ::mkdir((root + "/datafs").c_str(), 0755);
-    FILE* f = std::fopen((root + "/datafs/nvram.bin").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(image.data(), 1, image.size(), f);
-    std::fclose(f);
+    const kez::test::TempRoot root({}, "vantor-nv");
+    std::string image(KVCC_NVRAM_SIZE, '\x11');
+    image.replace(KVCC_NVRAM_UUID_OFF, KVCC_NVRAM_UUID_LEN, "0A1B2C3D-0000-4000-8000-00000000ABCD");
+    root.write("/datafs/nvram.bin", image);
     {
         vantor::SimProcess::Options o;
-        o.root = root;
+        o.root = root.path();
         vantor::SimProcess sim(o);
         ASSERT_TRUE(sim.ok()) << sim.log();
         const int fd = kvcc_connect(KVCC_CMD_SOCKET);
@@ -298,7 +293,8 @@ TEST(SimNvram, ExistingImageIsKept) {
         EXPECT_EQ(0, std::memcmp(got, image.data(), KVCC_NVRAM_SIZE));
         ::close(fd);
     }
-    std::filesystem::remove_all(root);
+    // The program wrote nothing over it.
+    EXPECT_EQ(root.read("/datafs/nvram.bin"), image);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -376,7 +372,6 @@ TEST_F(SimTest, BadScenarioFileKeepsTheSettingsInForce) {
 TEST(SimOptions, UnknownOptionStopsTheProgram) {
     vantor::SimProcess::Options o;
     o.args = {"--sheets=2", "--no_such_key=1"};
-    o.start_timeout_ms = 3000;
     vantor::SimProcess sim(o);
     EXPECT_FALSE(sim.ok());
     EXPECT_NE(sim.log().find("unknown scenario key 'no_such_key'"), std::string::npos) << sim.log();
