@@ -2,20 +2,23 @@
 // send them over IPv4 and IPv6, replies read back with a namespace-aware parser.
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <mutex>
 #include <thread>
 
+#include "files.hpp"
+#include "wait.hpp"
 #include "wst_fixture.hpp"
 
 using namespace wsttest;
+using kez::test::wait_until;
 
 namespace {
 
@@ -30,8 +33,8 @@ const char* const kModelName = "ZQ Corvane & Co <T6300>";
 // The service, started once for every test of this program.
 struct Service {
     Root root;
-    int port = free_port();
-    std::unique_ptr<Child> child;
+    int port = -1;
+    kez::test::Process child;
 };
 Service* service = nullptr;
 
@@ -44,10 +47,18 @@ class ServiceEnvironment : public ::testing::Environment {
         service->root.write("/tmp/wsd_productnumber", "T6300");
         service->root.write("/tmp/wsd_hardwareid", "VEN_0ZQ&DEV_6300");
         service->root.write("/tmp/fw_ver.txt", "1.02.0007");
-        service->child.reset(new Child(KEZ_WSTRANSFER_BIN, service->root,
-                                       {{"KEZ_PORT_3911", std::to_string(service->port)}}));
-        ASSERT_TRUE(wait_for_file(service->root.path("/tmp/wstransfer"), 10000))
-            << "no marker file";
+        std::string why;
+        service->port = kez::test::start_on_free_port(
+            service->child,
+            [](int port) {
+                return program(KEZ_WSTRANSFER_BIN, service->root,
+                               {{"KEZ_PORT_3911", std::to_string(port)}});
+            },
+            &why);
+        ASSERT_GT(service->port, 0) << why;
+        // The marker follows the bind.
+        ASSERT_TRUE(wait_until([] { return kez::test::file_exists(service->root.at("/tmp/wstransfer")); }))
+            << "no marker file: " << service->child.log();
     }
     void TearDown() override {
         delete service;
@@ -56,10 +67,7 @@ class ServiceEnvironment : public ::testing::Environment {
 };
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(KEZ_WST_REQUESTS) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return kez::test::read_file(std::string(KEZ_WST_REQUESTS) + "/" + name);
 }
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
@@ -76,7 +84,7 @@ std::string request(const std::string& name, const std::string& to = std::string
     return text;
 }
 
-HttpReply post(const std::string& host, const std::string& body) {
+Reply post(const std::string& host, const std::string& body) {
     return http_post(host, service->port, body);
 }
 
@@ -102,20 +110,20 @@ class GetTest : public ::testing::TestWithParam<GetCase> {};
 
 TEST_P(GetTest, MetadataReadsAlongTheClientsPaths) {
     const GetCase& c = GetParam();
-    const HttpReply reply = post(c.host, request(c.file));
-    ASSERT_EQ(reply.status, 200) << reply.raw;
-    EXPECT_NE(reply.headers.find("application/soap+xml"), std::string::npos);
+    const Reply reply = post(c.host, request(c.file));
+    ASSERT_EQ(reply.status, 200) << reply.raw_head << reply.body;
+    EXPECT_NE(reply.header("content-type").find("application/soap+xml"), std::string::npos);
     Doc doc(reply.body);
     ASSERT_TRUE(doc.ok()) << reply.body;
 
     const std::string host = std::string(c.host) == "::1" ? "[::1]" : c.host;
 
     // Header: a reply to this request, to the sender or to the anonymous address.
-    EXPECT_EQ(doc.text("/s:Envelope/s:Header/a:Action"),
+    EXPECT_EQ(doc.text("/s:Envelope/s:Header/wsa:Action"),
               "http://schemas.xmlsoap.org/ws/2004/09/transfer/GetResponse");
-    EXPECT_EQ(doc.text("/s:Envelope/s:Header/a:RelatesTo"), kRequestId);
-    EXPECT_EQ(doc.text("/s:Envelope/s:Header/a:To"), c.has_from ? kFrom : kAnonymous);
-    EXPECT_EQ(doc.text("/s:Envelope/s:Header/a:MessageID").substr(0, 9), "urn:uuid:");
+    EXPECT_EQ(doc.text("/s:Envelope/s:Header/wsa:RelatesTo"), kRequestId);
+    EXPECT_EQ(doc.text("/s:Envelope/s:Header/wsa:To"), c.has_from ? kFrom : kAnonymous);
+    EXPECT_EQ(doc.text("/s:Envelope/s:Header/wsa:MessageID").substr(0, 9), "urn:uuid:");
 
     // ThisDevice and ThisModel, with the pasted values read back as they were written.
     const std::string device = section("ThisDevice") + "/dp:ThisDevice";
@@ -138,14 +146,14 @@ TEST_P(GetTest, MetadataReadsAlongTheClientsPaths) {
     ASSERT_EQ(doc.count(scan), 1);
     EXPECT_EQ(doc.text(scan + "/dp:Types"), "wscn:ScannerServiceType");
     EXPECT_EQ(doc.ns_of_prefix(scan + "/dp:Types", "wscn"), kScanType);
-    EXPECT_EQ(doc.text(scan + "/a:EndpointReference/a:Address"), "http://" + host + ":53048");
-    EXPECT_EQ(doc.text(scan + "/a:EndpointReference/a:ReferenceProperties/uns1:ServiceIdentifier"),
+    EXPECT_EQ(doc.text(scan + "/wsa:EndpointReference/wsa:Address"), "http://" + host + ":53048");
+    EXPECT_EQ(doc.text(scan + "/wsa:EndpointReference/wsa:ReferenceProperties/uns1:ServiceIdentifier"),
               "uri:scan");
     EXPECT_EQ(doc.text(scan + "/dp:ServiceId"), std::string("uri:") + kUuid + "/ScanService");
     EXPECT_EQ(doc.text(scan + "/pnpx:HardwareId"), "VEN_0ZQ&DEV_6300");
     EXPECT_EQ(doc.text(scan + "/pnpx:CompatibleId"), std::string(kScanType) + "/ScannerServiceType");
     const std::string tree = rel + "/dp:Hosted[dp:Types='davu:lpDavuDiscoveryTree']";
-    EXPECT_EQ(doc.text(tree + "/a:EndpointReference/a:Address"),
+    EXPECT_EQ(doc.text(tree + "/wsa:EndpointReference/wsa:Address"),
               "http://" + host + ":8080/DevMgmt/DiscoveryTree.xml");
     EXPECT_EQ(doc.text(tree + "/dp:ServiceId"), doc.ns_of_prefix(tree + "/dp:Types", "davu"));
 
@@ -218,8 +226,8 @@ TEST(WstransferFaults, HeaderErrorsGetTheirSenderFault) {
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* host : {"127.0.0.1", "::1"}) {
-            const HttpReply reply = post(host, c.body);
-            EXPECT_EQ(reply.status, 400) << reply.raw;
+            const Reply reply = post(host, c.body);
+            EXPECT_EQ(reply.status, 400) << reply.raw_head << reply.body;
             Doc doc(reply.body);
             ASSERT_TRUE(doc.ok()) << reply.body;
             const std::string code = "/s:Envelope/s:Body/s:Fault/s:Code";
@@ -244,7 +252,7 @@ TEST(WstransferFaults, HeaderErrorsGetTheirSenderFault) {
 
 TEST(WstransferValues, FriendlyNameFallsBackToTheHostName) {
     service->root.write("/tmp/wsd_fname", "");
-    const HttpReply reply = post("127.0.0.1", request("get_airscan.xml"));
+    const Reply reply = post("127.0.0.1", request("get_airscan.xml"));
     service->root.write("/tmp/wsd_fname", kFriendlyName);
     ASSERT_EQ(reply.status, 200);
     Doc doc(reply.body);
@@ -261,7 +269,7 @@ TEST(WstransferValues, FileContentCannotBreakTheDocument) {
     service->root.write("/tmp/wsd_fname", name);
     service->root.write("/tmp/wsd_MakeAndModel", std::string("Model\x01\x1b X\xff\xfe </wsdp:") +
                                                      "ModelName>]]>");
-    const HttpReply reply = post("::1", request("get_wsdd.xml"));
+    const Reply reply = post("::1", request("get_wsdd.xml"));
     service->root.write("/tmp/wsd_fname", kFriendlyName);
     service->root.write("/tmp/wsd_MakeAndModel", kModelName);
     ASSERT_EQ(reply.status, 200);
@@ -281,7 +289,7 @@ TEST(WstransferValues, FileContentCannotBreakTheDocument) {
 class FakeDaemon {
   public:
     explicit FakeDaemon(const std::string& reply) : reply_(reply) {
-        const std::string path = service->root.path("/tmp/kez_wsdd.sock");
+        const std::string path = service->root.at("/tmp/kez_wsdd.sock");
         unlink(path.c_str());
         fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
         struct sockaddr_un addr;
@@ -299,7 +307,10 @@ class FakeDaemon {
                 }
                 char buf[512];
                 const ssize_t n = read(c, buf, sizeof buf);
-                if (n > 0) request_.assign(buf, size_t(n));
+                if (n > 0) {
+                    std::lock_guard<std::mutex> g(mu_);
+                    request_.assign(buf, size_t(n));
+                }
                 (void)write(c, reply_.data(), reply_.size());
                 close(c);
             }
@@ -310,66 +321,73 @@ class FakeDaemon {
         shutdown(fd_, SHUT_RDWR);
         thread_.join();
         close(fd_);
-        unlink(service->root.path("/tmp/kez_wsdd.sock").c_str());
+        unlink(service->root.at("/tmp/kez_wsdd.sock").c_str());
     }
-    std::string request() const { return request_; }
+    std::string request() const {
+        std::lock_guard<std::mutex> g(mu_);
+        return request_;
+    }
 
   private:
     std::string reply_;
-    std::string request_;
+    mutable std::mutex mu_;
+    std::string request_;  // the last request, written by the daemon's thread
     int fd_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
-std::string content_length(const HttpReply& reply) {
-    const std::string key = "Content-Length: ";
-    const size_t at = reply.headers.find(key);
-    if (at == std::string::npos) return "<none>";
-    return reply.headers.substr(at + key.size(), reply.headers.find("\r\n", at) - at - key.size());
+std::string content_length(const Reply& reply) {
+    return reply.headers.count("content-length") != 0 ? reply.header("content-length") : "<none>";
 }
 
 TEST(WstransferProbe, NoMatchScopeIsAcceptedWithNothingElse) {
     for (const char* host : {"127.0.0.1", "::1"}) {
-        const HttpReply reply = post(host, request("probe_nomatch.xml"));
-        EXPECT_EQ(reply.raw, "HTTP/1.1 202 Accepted\r\n\r\n");
+        EXPECT_EQ(http_post_raw(host, service->port, request("probe_nomatch.xml")),
+                  "HTTP/1.1 202 Accepted\r\n\r\n");
     }
 }
 
 TEST(WstransferProbe, WithoutTheDaemonTheAnswerIsEmpty) {
-    const HttpReply reply = post("127.0.0.1", request("probe_airscan.xml"));
-    EXPECT_EQ(reply.raw.compare(0, 17, "HTTP/1.1 200 OK\r\n"), 0) << reply.raw;
+    const Reply reply = post("127.0.0.1", request("probe_airscan.xml"));
+    EXPECT_EQ(reply.raw_head.compare(0, 17, "HTTP/1.1 200 OK\r\n"), 0) << reply.raw_head;
     EXPECT_EQ(content_length(reply), "0");
     EXPECT_EQ(reply.body, "");
+    EXPECT_EQ(reply.after, "");
 }
 
 TEST(WstransferProbe, TheDaemonsProbeMatchIsRelayed) {
-    Child daemon(KEZ_WSDD_BIN, service->root, {{"KEZ_PORT_3911", std::to_string(service->port)}});
-    ASSERT_TRUE(wait_for_file(service->root.path("/tmp/kez_wsdd.sock"), 5000));
+    const std::string socket_path = service->root.at("/tmp/kez_wsdd.sock");
+    kez::test::Process daemon(program(KEZ_WSDD_BIN, service->root,
+                                      {{"KEZ_PORT_3911", std::to_string(service->port)}}));
+    ASSERT_EQ(kez::test::wait_ready(daemon, [&] { return kez::test::unix_listening(socket_path); }),
+              kez::test::Readiness::ready)
+        << daemon.describe() << ": " << daemon.log();
     for (const char* host : {"127.0.0.1", "::1"}) {
-        const HttpReply reply = post(host, request("probe_airscan.xml"));
-        ASSERT_EQ(reply.status, 200) << reply.raw;
-        EXPECT_NE(reply.headers.find("Content-Type: application/soap+xml"), std::string::npos);
-        EXPECT_EQ(content_length(reply), std::to_string(reply.body.size()));
+        const Reply reply = post(host, request("probe_airscan.xml"));
+        ASSERT_EQ(reply.status, 200) << reply.raw_head;
+        EXPECT_EQ(reply.header("content-type"), "application/soap+xml");
+        // The relayed bytes are exactly what Content-Length announces.
+        EXPECT_EQ(reply.after, "");
         Doc doc(reply.body);
         ASSERT_TRUE(doc.ok()) << reply.body;
-        EXPECT_EQ(doc.text("/s:Envelope/s:Header/a:RelatesTo"), kRequestId);
+        EXPECT_EQ(doc.text("/s:Envelope/s:Header/wsa:RelatesTo"), kRequestId);
         const std::string match = "/s:Envelope/s:Body/d:ProbeMatches/d:ProbeMatch";
-        EXPECT_EQ(doc.text(match + "/a:EndpointReference/a:Address"),
+        EXPECT_EQ(doc.text(match + "/wsa:EndpointReference/wsa:Address"),
                   std::string("urn:uuid:") + kUuid);
         EXPECT_NE(doc.text(match + "/d:XAddrs").find(":" + std::to_string(service->port) + "/"),
                   std::string::npos);
     }
     daemon.stop();
-    unlink(service->root.path("/tmp/kez_wsdd.sock").c_str());
+    unlink(socket_path.c_str());
 }
 
 TEST(WstransferProbe, OnlyAFileInTheDaemonsDirectoryIsSent) {
-    const std::string dir = service->root.path("/tmp/kez_wsdd");
+    const std::string dir = service->root.at("/tmp/kez_wsdd");
     mkdir(dir.c_str(), 0755);
     service->root.write("/tmp/kez_wsdd/pm01.xml", "<ok/>");
     service->root.write("/tmp/secret.txt", "secret");
-    symlink(service->root.path("/tmp/secret.txt").c_str(), (dir + "/link.xml").c_str());
+    symlink(service->root.at("/tmp/secret.txt").c_str(), (dir + "/link.xml").c_str());
     mkfifo((dir + "/fifo.xml").c_str(), 0644);
     mkdir((dir + "/sub").c_str(), 0755);
     struct Case {
@@ -391,21 +409,22 @@ TEST(WstransferProbe, OnlyAFileInTheDaemonsDirectoryIsSent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         FakeDaemon daemon(c.reply);
-        const HttpReply reply = post("::1", request("probe_airscan.xml"));
-        EXPECT_EQ(reply.status, 200) << reply.raw;
+        const Reply reply = post("::1", request("probe_airscan.xml"));
+        EXPECT_EQ(reply.status, 200) << reply.raw_head;
         EXPECT_EQ(reply.body, c.body);
         EXPECT_EQ(content_length(reply), std::to_string(strlen(c.body)));
+        EXPECT_EQ(reply.after, "");
         EXPECT_EQ(daemon.request(), std::string("|probematchfile|") + kRequestId);
     }
 }
 
 TEST(WstransferProbe, MessageIdThatWouldChangeTheDaemonRequestIsNotSent) {
     FakeDaemon daemon("/tmp/kez_wsdd/pm01.xml");
-    mkdir(service->root.path("/tmp/kez_wsdd").c_str(), 0755);
+    mkdir(service->root.at("/tmp/kez_wsdd").c_str(), 0755);
     service->root.write("/tmp/kez_wsdd/pm01.xml", "<ok/>");
     std::string body = request("probe_airscan.xml");
     replace_all(body, kRequestId, "urn:uuid:1|probematchfile|x");
-    const HttpReply reply = post("127.0.0.1", body);
+    const Reply reply = post("127.0.0.1", body);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(content_length(reply), "0");
     EXPECT_EQ(daemon.request(), "");
@@ -416,28 +435,53 @@ TEST(WstransferProbe, MessageIdThatWouldChangeTheDaemonRequestIsNotSent) {
 // ============================================================================================
 
 TEST(WstransferProcess, MarkerExistsAndTheServiceKeepsServing) {
-    EXPECT_EQ(access(service->root.path("/tmp/wstransfer").c_str(), F_OK), 0);
-    // A garbled request gets an answer and the service goes on.
-    const HttpReply garbled = post("127.0.0.1", "<a>");
-    EXPECT_GE(garbled.status, 0);
-    EXPECT_TRUE(service->child->alive());
+    EXPECT_EQ(access(service->root.at("/tmp/wstransfer").c_str(), F_OK), 0);
+    // A body that is no envelope and ends inside its first element: the runtime meets the end
+    // of the input, and at an end of input it sends no fault but closes the connection.
+    kez::test::HttpConnection garbled(service->port);
+    ASSERT_TRUE(garbled.ok());
+    ASSERT_TRUE(garbled.send_raw(kez::test::http_request_text(
+        "POST", "/", "<a>", "Content-Type: application/soap+xml; charset=utf-8\r\n")));
+    EXPECT_TRUE(garbled.peer_closed(30000)) << "the service answered or kept the connection open";
+    // The service goes on.
+    EXPECT_TRUE(service->child.running()) << service->child.describe();
     EXPECT_EQ(post("::1", request("get_airscan.xml")).status, 200);
 }
 
 TEST(WstransferProcess, SecondInstanceCannotBindAndExitsWithoutMarker) {
     Root other;
-    const int port = service->port;
-    Child second(KEZ_WSTRANSFER_BIN, other, {{"KEZ_PORT_3911", std::to_string(port)}});
-    for (int i = 0; i < 100 && second.alive(); i++) usleep(50000);
-    EXPECT_FALSE(second.alive());
-    EXPECT_NE(access(other.path("/tmp/wstransfer").c_str(), F_OK), 0);
+    kez::test::Process second(
+        program(KEZ_WSTRANSFER_BIN, other, {{"KEZ_PORT_3911", std::to_string(service->port)}}));
+    ASSERT_TRUE(second.wait_end(std::chrono::seconds(30))) << "the second instance kept running";
+    EXPECT_NE(second.log().find("main: Bind Socket Fail..."), std::string::npos) << second.log();
+    EXPECT_FALSE(kez::test::file_exists(other.at("/tmp/wstransfer")));
+}
+
+// The state letter of the process in /proc ('S' sleeping, 'R' running, ...).
+char process_state(pid_t pid) {
+    const std::string stat = kez::test::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
+}
+
+// The program the process runs now.
+std::string process_exe(pid_t pid) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, size_t(n)) : "";
 }
 
 TEST(WsdEventing, StartsAndSleeps) {
     Root root;
-    Child eventing(KEZ_WSDEVENTING_BIN, root, {});
-    usleep(300000);
-    EXPECT_TRUE(eventing.alive());
+    kez::test::Process eventing(program(KEZ_WSDEVENTING_BIN, root));
+    // Its whole work is to sleep: once it runs the program and sleeps, it must still be there.
+    char exe[PATH_MAX];
+    ASSERT_NE(realpath(KEZ_WSDEVENTING_BIN, exe), nullptr);
+    ASSERT_TRUE(wait_until([&] {
+        return !eventing.running() ||
+               (process_exe(eventing.pid()) == exe && process_state(eventing.pid()) == 'S');
+    })) << "the program did not go to sleep";
+    EXPECT_TRUE(eventing.running()) << eventing.describe() << ": " << eventing.log();
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
-// Test helpers for kez_wstransfer: a temporary root with an NVRAM image, child processes of the
-// built programs, a plain HTTP client over IPv4 or IPv6, and namespace-aware XPath reading of
-// the replies (libxml2).
+// Test helpers for kez_wstransfer: a temporary root with an NVRAM image, the built programs
+// started in it, SOAP posts over IPv4 or IPv6 with the shared HTTP client, and the replies read
+// back with the shared namespace-aware XPath.
 #pragma once
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-#include <signal.h>
-#include <sys/types.h>
-
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "net.hpp"
+#include "http.hpp"
+#include "process.hpp"
+#include "temp_root.hpp"
+#include "xpath.hpp"
 
 namespace wsttest {
 
@@ -21,60 +19,34 @@ extern const char* const kUuidStored;
 extern const char* const kUuid;
 extern const char* const kSerial;
 
-// A mkdtemp root with tmp/ and datafs/, removed at the end.
-struct Root {
+// A temporary root with /tmp and /datafs and the fixture's NVRAM image.
+class Root : public kez::test::TempRoot {
+public:
     Root();
-    ~Root();
-    std::string path(const std::string& device_path) const { return dir + device_path; }
-    void write(const std::string& device_path, const std::string& content) const;
-    std::string read(const std::string& device_path) const;
-    std::string dir;
 };
 
-// A started program (KEZ_ROOT and the given KEZ_PORT_ variables set), killed at the end.
-struct Child {
-    Child(const std::string& binary, const Root& root,
-          const std::vector<std::pair<std::string, std::string>>& env,
-          const std::vector<std::string>& args = {});
-    ~Child();
-    bool alive();
-    void stop();
-    pid_t pid = -1;
+// How one of the built programs is started in the root: KEZ_ROOT and the given variables set,
+// its output added to <root>/<program name>.log.
+kez::test::ProcessOptions program(const std::string& binary, const Root& root,
+                                  const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// A reply of the service: the response, and whatever it sent after that response before it
+// closed the connection (nothing, when the reply is framed right).
+struct Reply : kez::test::HttpResponse {
+    std::string after;
 };
 
-using kez::test::free_port;
-// Waits until the file exists (at most timeout_ms); true when it does.
-bool wait_for_file(const std::string& file, int timeout_ms);
+// POSTs a SOAP 1.2 body to the port on host ("127.0.0.1" or "::1") and reads the reply and
+// then up to the close.
+Reply http_post(const std::string& host, int port, const std::string& body);
+// The same request; every byte the service sends until it closes the connection.
+std::string http_post_raw(const std::string& host, int port, const std::string& body);
 
-struct HttpReply {
-    std::string raw;      // everything received
-    int status = 0;       // from the status line
-    std::string headers;  // the header block
-    std::string body;
-};
-
-// POSTs a SOAP 1.2 body to the port on host ("127.0.0.1" or "::1") and reads until the server
-// closes the connection.
-HttpReply http_post(const std::string& host, int port, const std::string& body);
-
-// A parsed document with the test's namespace prefixes registered for XPath.
-class Doc {
-  public:
+// A reply document with the prefixes of the shared XPath layer and uns1, the Windows test
+// device namespace that qualifies the service identifier.
+class Doc : public kez::test::XmlDoc {
+public:
     explicit Doc(const std::string& xml);
-    ~Doc();
-    Doc(const Doc&) = delete;
-    Doc& operator=(const Doc&) = delete;
-    bool ok() const { return doc_ != nullptr; }
-    // string() of the expression.
-    std::string text(const std::string& xpath) const;
-    // Number of nodes the expression selects.
-    int count(const std::string& xpath) const;
-    // The namespace the prefix stands for on the first node the expression selects.
-    std::string ns_of_prefix(const std::string& xpath, const std::string& prefix) const;
-
-  private:
-    xmlDocPtr doc_ = nullptr;
-    xmlXPathContextPtr ctx_ = nullptr;
 };
 
 }  // namespace wsttest
