@@ -94,38 +94,47 @@ using namespace wsdscan;
  * Request loop
  * ------------------------------------------------------------------------------------------ */
 
+bool soap_serve_next(struct soap* soap, int* rc) {
+    *rc = SOAP_OK;
+    if (soap->keep_alive > 0 && soap->max_keep_alive > 0) soap->keep_alive--;
+    dispatch_capture_restart(soap);
+    if (soap_begin_serve(soap)) {
+        if (soap->error >= SOAP_STOP) return true;
+        *rc = soap->error;
+        return false;
+    }
+    request_header_keep(soap);
+    if ((soap_serve_request(soap) || (soap->fserveloop && soap->fserveloop(soap))) &&
+        soap->error && soap->error < SOAP_STOP) {
+        Connection* c = static_cast<Connection*>(soap->user);
+        if (c != nullptr && c->reply_started) {
+            // The reply is half on the wire: a fault now would corrupt it. End the
+            // connection so the client sees the reply fail.
+            printf("soap_serve: reply broken off, error %d\n", soap->error);
+            *rc = soap->error;
+            soap->keep_alive = 0;
+            soap_force_closesock(soap);
+            return false;
+        }
+        printf("soap_send_fault return \n");
+        // The runtime drops the header of faults for its own error codes: turn the code
+        // into its fault text (a fault an operation set itself is kept) and send that as
+        // a fault with the WS-Addressing header.
+        soap_set_fault(soap);
+        soap->error = SOAP_FAULT;
+        reply_header_for_request(soap, WSDSCAN_FAULT_ACTION);
+        *rc = soap_send_fault(soap);
+        return false;
+    }
+    return true;
+}
+
 int soap_serve(struct soap* soap) {
     printf("***** soap_serve choose start *****\n");
     soap->keep_alive = soap->max_keep_alive + 1;
+    int rc = SOAP_OK;
     do {
-        if (soap->keep_alive > 0 && soap->max_keep_alive > 0) soap->keep_alive--;
-        dispatch_capture_restart(soap);
-        if (soap_begin_serve(soap)) {
-            if (soap->error >= SOAP_STOP) continue;
-            return soap->error;
-        }
-        request_header_keep(soap);
-        if ((soap_serve_request(soap) || (soap->fserveloop && soap->fserveloop(soap))) &&
-            soap->error && soap->error < SOAP_STOP) {
-            Connection* c = static_cast<Connection*>(soap->user);
-            if (c != nullptr && c->reply_started) {
-                // The reply is half on the wire: a fault now would corrupt it. End the
-                // connection so the client sees the reply fail.
-                printf("soap_serve: reply broken off, error %d\n", soap->error);
-                const int err = soap->error;
-                soap->keep_alive = 0;
-                soap_force_closesock(soap);
-                return err;
-            }
-            printf("soap_send_fault return \n");
-            // The runtime drops the header of faults for its own error codes: turn the code
-            // into its fault text (a fault an operation set itself is kept) and send that as
-            // a fault with the WS-Addressing header.
-            soap_set_fault(soap);
-            soap->error = SOAP_FAULT;
-            reply_header_for_request(soap, WSDSCAN_FAULT_ACTION);
-            return soap_send_fault(soap);
-        }
+        if (!soap_serve_next(soap, &rc)) return rc;
     } while (soap->keep_alive);
     return SOAP_OK;
 }

@@ -109,6 +109,10 @@ void connection_attach(struct soap* soap, struct Connection* conn);
 
 }  // namespace wsdscan
 
+// Serves the next request of the connection; false when the connection ends after it (an
+// error, a fault, a broken-off reply), with the result in *rc. soap_serve is the loop of it.
+bool soap_serve_next(struct soap* soap, int* rc);
+
 // Answers a request whose body element no operation serves with the bare 400, after reading
 // the rest of that request. Returns 0: the connection goes on (keep-alive permitting).
 int soap_serve_bad_function(struct soap* soap);

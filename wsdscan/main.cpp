@@ -1,5 +1,6 @@
 // kez_wsdscan: the WS-Scan service. Start-up, interface choice, the scanner-control connection,
-// the dual-stack listener on port 53048 and one detached thread per accepted connection.
+// the dual-stack listener on port 53048 and the connection front, whose request threads serve
+// each whole request on their own copy of the context.
 #include <net/if.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,8 +10,11 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <new>
 
+#include "common/front.hpp"
+#include "common/front_soap.hpp"
 #include "common/identity.hpp"
 #include "common/paths.hpp"
 #include "common/soap_bind.hpp"
@@ -45,23 +49,34 @@ void func_exit(int) {
     main_close_fd(g_image_fd);
 }
 
-// Thread routine of one accepted connection, on its own copy of the context.
-void* process_request(void* arg) {
-    struct soap* copy = static_cast<struct soap*>(arg);
-    pthread_detach(pthread_self());
-    Connection* conn = new (std::nothrow) Connection;
-    if (conn != nullptr) {
-        connection_attach(copy, conn);
-        soap_serve(copy);
+// Serves one whole request that the front has read, on a copy of the listening context.
+void serve_request(struct soap* master, kez::front::Request& request) {
+    static std::mutex copy_lock;  // the request threads copy the one listening context
+    struct soap* copy;
+    {
+        std::lock_guard<std::mutex> g(copy_lock);
+        copy = soap_copy(master);
     }
-    soap_force_closesock(copy);
+    if (copy == nullptr) {
+        printf("WSDSCAN: context copy failed, connection closed\n");
+        return;
+    }
+    printf("\nWSD Scan process_request Start\n");
+    Connection* conn = new (std::nothrow) Connection;
+    {
+        kez::front::SoapRequest bound(copy, request);
+        if (conn != nullptr) {
+            connection_attach(copy, conn);
+            copy->keep_alive = copy->max_keep_alive > 0 ? copy->max_keep_alive : 1;
+            int rc = SOAP_OK;
+            bound.finish(soap_serve_next(copy, &rc));
+        }
+    }
     soap_destroy(copy);
     soap_end(copy);
     copy->user = nullptr;
     soap_free(copy);
     delete conn;
-    g_connection_threads--;
-    return nullptr;
 }
 
 // Chooses the address text of the interface in use (logged only). Events go out with the scope
@@ -132,46 +147,14 @@ int main(int argc, char** argv) {
     }
     printf("WSDSCAN: Socket connection successful %d\n", master);
 
-    for (;;) {
-        const SOAP_SOCKET s = soap_accept(soap);
-        if (!soap_valid_socket(s)) {
-            if (soap->errnum) {
-                soap_print_fault(soap, stderr);
-                exit(1);
-            }
-            fprintf(stderr, "server timed out\n");
-            break;
-        }
-        printf("GET~~~~~~~~~\n");
-        if (g_connection_threads.load() >= kMaxConnectionThreads) {
-            printf("WSDSCAN: %d connections busy, connection refused\n", kMaxConnectionThreads);
-            soap_force_closesock(soap);
-            continue;
-        }
-        struct soap* copy = soap_copy(soap);
-        if (copy == nullptr) {
-            printf("WSDSCAN: context copy failed, connection closed\n");
-            soap_force_closesock(soap);
-            continue;
-        }
-        copy->recv_timeout = kSocketTimeoutSeconds;
-        copy->send_timeout = kSocketTimeoutSeconds;
-        printf("\nWSD Scan process_request Start\n");
-        g_connection_threads++;
-        pthread_t tid;
-        if (pthread_create(&tid, nullptr, process_request, copy) != 0) {
-            g_connection_threads--;
-            soap_force_closesock(copy);
-            soap_free(copy);
-        }
-        // The connection now belongs to the copy.
-        soap->socket = SOAP_INVALID_SOCKET;
-    }
-
-    soap_destroy(soap);
-    soap_end(soap);
-    soap_free(soap);
+    kez::front::Limits defaults;
+    defaults.threads = kRequestThreads;
+    kez::front::Front front(master, kez::front::limits_from_env(defaults),
+                            [soap](kez::front::Request& r) { serve_request(soap, r); });
+    // The front only returns when accepting fails with a system error.
+    const int err = front.run();
+    fprintf(stderr, "WSDSCAN: accept failed: %s\n", strerror(err));
     main_close_fd(g_command_fd);
     main_close_fd(g_image_fd);
-    return 0;
+    exit(1);
 }

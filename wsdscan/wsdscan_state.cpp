@@ -5,7 +5,6 @@ namespace wsdscan {
 std::atomic<int> g_command_fd{-1};
 std::atomic<int> g_image_fd{-1};
 char g_host_text[kHostTextSize] = "";
-std::atomic<int> g_connection_threads{0};
 
 std::mutex g_job_lock;
 std::condition_variable g_job_changed;

@@ -36,13 +36,10 @@ extern char g_host_text[kHostTextSize];
 constexpr int kListenPort = 53048;
 constexpr int kListenBacklog = 101;
 
-// Connection threads running now, and the most that may run at once; past the bound a new
-// connection is closed at once instead of waiting without end.
-extern std::atomic<int> g_connection_threads;
-constexpr int kMaxConnectionThreads = 32;
-
-// A silent or stalled peer gives up its connection thread after this many seconds.
-constexpr int kSocketTimeoutSeconds = 60;
+// The request threads and what one connection may hold; each bound can be set from the
+// environment at start (common/front.hpp). Connections wait for their request in the front's
+// poll loop; only whole requests reach a request thread.
+constexpr int kRequestThreads = 32;
 
 // The context mode the service starts from (the runtime's UTF-8 string flag), OR'ed with the
 // first command-line argument.
@@ -118,7 +115,8 @@ enum class ScanEnd {
     paper_out,  // the feeder is empty: every side was delivered (or none was there)
     cancelled,  // CancelJob, or the scanner's abort (0x4002)
     error,      // a scanner error, a refused start or a failed image transfer (end_code)
-    timeout     // a block was not taken, or did not come, in time
+    timeout,    // a block was not taken, or did not come, in time
+    busy        // another client's scan held the scanner when the start was due
 };
 
 // The hand-over slot: one block record at a time from the block thread to the image reader.

@@ -1,11 +1,15 @@
-// kez_wstransfer: the WSD metadata service. Listens on TCP port 3911 (IPv4 and IPv6) and serves
-// one connection at a time in the main thread; /tmp/wstransfer tells the scripts it is ready.
+// kez_wstransfer: the WSD metadata service. Listens on TCP port 3911 (IPv4 and IPv6); the
+// connection front waits for each request and its one request thread serves them one at a time,
+// so a silent or slow peer never holds the service for anyone else. /tmp/wstransfer tells the
+// scripts it is ready.
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/front.hpp"
+#include "common/front_soap.hpp"
 #include "common/paths.hpp"
 #include "common/soap_bind.hpp"
 #include "soapH.h"
@@ -15,8 +19,19 @@
 namespace {
 
 const char* const kMarkerFile = "/tmp/wstransfer";
-// One peer that stops talking must not hold the only service thread for ever.
-const int kIoTimeoutSeconds = 10;
+
+// Serves one whole request on the one context (only one request thread uses it).
+void serve_request(struct soap* soap, kez::front::Request& request) {
+    {
+        kez::front::SoapRequest bound(soap, request);
+        wst_capture_install(soap);
+        soap->keep_alive = soap->max_keep_alive > 0 ? soap->max_keep_alive : 1;
+        int rc = SOAP_OK;
+        bound.finish(wst_serve_next(soap, &rc));
+    }
+    soap_destroy(soap);
+    soap_end(soap);
+}
 
 }  // namespace
 
@@ -42,15 +57,12 @@ int main() {
     if (fd >= 0) close(fd);
     printf("WS-Transfer is ready for servicing....\n");
 
-    soap->recv_timeout = kIoTimeoutSeconds;
-    soap->send_timeout = kIoTimeoutSeconds;
-    wst_capture_install(soap);
-    for (;;) {
-        if (!soap_valid_socket(soap_accept(soap))) break;
-        wst_serve(soap);
-        if (soap_valid_socket(soap->socket)) soap_force_closesock(soap);
-        soap_destroy(soap);
-        soap_end(soap);
+    {
+        kez::front::Limits defaults;
+        defaults.threads = 1;  // one request at a time, as ever
+        kez::front::Front front(soap->master, kez::front::limits_from_env(defaults, false),
+                                [soap](kez::front::Request& r) { serve_request(soap, r); });
+        front.run();
     }
     soap_free(soap);
     printf("%s: End kez WS-Transfer Service....\n", "main");

@@ -101,18 +101,28 @@ int wst_serve_request(struct soap* soap) {
                      "wsa:ActionNotSupported element is not valid.");
 }
 
-int wst_serve(struct soap* soap) {
+bool wst_serve_next(struct soap* soap, int* rc) {
+    *rc = SOAP_OK;
     kez::limit_request_length(soap);
+    if (soap->keep_alive > 0 && soap->max_keep_alive > 0) soap->keep_alive--;
+    wst::g_raw_request.clear();
+    if (soap_begin_serve(soap)) {
+        if (soap->error >= SOAP_STOP) return true;
+        *rc = soap->error;
+        return false;
+    }
+    if (wst_serve_request(soap) && soap->error && soap->error < SOAP_STOP) {
+        *rc = soap_send_fault(soap);
+        return false;
+    }
+    return true;
+}
+
+int wst_serve(struct soap* soap) {
     soap->keep_alive = soap->max_keep_alive + 1;
+    int rc = SOAP_OK;
     do {
-        if (soap->keep_alive > 0 && soap->max_keep_alive > 0) soap->keep_alive--;
-        wst::g_raw_request.clear();
-        if (soap_begin_serve(soap)) {
-            if (soap->error >= SOAP_STOP) continue;
-            return soap->error;
-        }
-        if (wst_serve_request(soap) && soap->error && soap->error < SOAP_STOP)
-            return soap_send_fault(soap);
+        if (!wst_serve_next(soap, &rc)) return rc;
     } while (soap->keep_alive);
     return SOAP_OK;
 }

@@ -24,6 +24,9 @@ struct soap;
 void wst_capture_install(struct soap* soap);
 // Serves the requests of one accepted connection; the runtime's error code or 0.
 int wst_serve(struct soap* soap);
+// Serves the connection's next request; false when the connection ends after it (*rc the
+// runtime's error code or 0).
+bool wst_serve_next(struct soap* soap, int* rc);
 // Routes one request whose envelope, header and body start have been read.
 int wst_serve_request(struct soap* soap);
 // Sets a sender fault with one subcode; returns the runtime's fault code.
