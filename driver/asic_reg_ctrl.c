@@ -10,19 +10,14 @@
 
 #include "asic_reg_ctrl.h"
 
-u32 IMAGE_PIPELINE_BASE;
-u32 SCAN_FLOW_CONTROL_BASE;
-u32 DELAY_CHAIN_BASE;
-u32 SHADING_ENGINE_REGISTER_BASE;
-u32 TOP_SHADING_TABLE_BASE;
-u32 BOTTOM_SHADING_TABLE_BASE;
-u32 SCU_REG_BASE;
-u32 OTG210_REG_BASE;
-
-static inline void __iomem *asic_addr(u32 reg)
-{
-	return (void __iomem *)(unsigned long)reg;
-}
+void __iomem *IMAGE_PIPELINE_BASE;
+void __iomem *SCAN_FLOW_CONTROL_BASE;
+void __iomem *DELAY_CHAIN_BASE;
+void __iomem *SHADING_ENGINE_REGISTER_BASE;
+void __iomem *TOP_SHADING_TABLE_BASE;
+void __iomem *BOTTOM_SHADING_TABLE_BASE;
+void __iomem *SCU_REG_BASE;
+void __iomem *OTG210_REG_BASE;
 
 /* ==========================================================================================
  * Field primitives
@@ -39,10 +34,10 @@ u32 asic_reg_shift(u32 mask)
 }
 
 /* The field under mask, moved down to bit 0. */
-u32 asic_reg_r(u32 reg, u32 mask)
+u32 asic_reg_r(void __iomem *reg, u32 mask)
 {
 	u32 shift = asic_reg_shift(mask);
-	u32 v = readl(asic_addr(reg));
+	u32 v = readl(reg);
 
 	if (!mask)
 		return 0;
@@ -51,27 +46,27 @@ u32 asic_reg_r(u32 reg, u32 mask)
 
 /* Replaces the field under mask with value (cut to the field); an empty mask rewrites the
  * register unchanged. */
-void asic_reg_w(u32 reg, u32 mask, u32 value)
+void asic_reg_w(void __iomem *reg, u32 mask, u32 value)
 {
 	u32 shift = asic_reg_shift(mask);
-	u32 v = readl(asic_addr(reg));
+	u32 v = readl(reg);
 
 	if (mask)
 		v = (v & ~mask) | ((value << shift) & mask);
-	writel(v, asic_addr(reg));
+	writel(v, reg);
 }
 
 /* A field read that an interrupt cannot split: interrupts and preemption are off around two
  * reads in a row, of which the second counts. */
-u32 asic_spinLock_r(u32 reg, u32 mask)
+u32 asic_spinLock_r(void __iomem *reg, u32 mask)
 {
 	unsigned long flags;
 	u32 v;
 
 	local_irq_save(flags);
 	preempt_disable();
-	v = readl(asic_addr(reg));
-	v = readl(asic_addr(reg));
+	v = readl(reg);
+	v = readl(reg);
 	local_irq_restore(flags);
 	preempt_enable();
 	if (!mask)
@@ -79,14 +74,14 @@ u32 asic_spinLock_r(u32 reg, u32 mask)
 	return (v & mask) >> asic_reg_shift(mask);
 }
 
-u32 asic_reg_read32(u32 reg)
+u32 asic_reg_read32(void __iomem *reg)
 {
-	return readl(asic_addr(reg));
+	return readl(reg);
 }
 
-void asic_reg_write32(u32 reg, u32 value)
+void asic_reg_write32(void __iomem *reg, u32 value)
 {
-	writel(value, asic_addr(reg));
+	writel(value, reg);
 }
 
 /* ==========================================================================================
@@ -96,13 +91,13 @@ void asic_reg_write32(u32 reg, u32 value)
 /* Sets (on == 1) or clears the bits of an enable register. */
 static void asic_intr_enable(u32 off, u32 bits, u32 on)
 {
-	u32 v = readl(asic_addr(SF_REG(off)));
+	u32 v = readl(SF_REG(off));
 
 	if (on == 1)
 		v |= bits;
 	else
 		v &= ~bits;
-	writel(v, asic_addr(SF_REG(off)));
+	writel(v, SF_REG(off));
 }
 
 void asic_reg_SENSOR_INTR_ENB(u32 bits, u32 on)
@@ -112,7 +107,7 @@ void asic_reg_SENSOR_INTR_ENB(u32 bits, u32 on)
 
 void asic_reg_SENSOR_INTR_CLR(u32 bits)
 {
-	writel(bits, asic_addr(SF_REG(SF_SENSOR_INTR_CLR)));
+	writel(bits, SF_REG(SF_SENSOR_INTR_CLR));
 }
 
 void asic_reg_MOTOR_INTR_ENB(u32 bits, u32 on)
@@ -123,9 +118,9 @@ void asic_reg_MOTOR_INTR_ENB(u32 bits, u32 on)
 /* The two top bits of the motor clear register are settings, not sources: keep them. */
 void asic_reg_MOTOR_INTR_CLR(u32 bits)
 {
-	u32 keep = readl(asic_addr(SF_REG(SF_MOTOR_INTR_CLR))) & 0xC0000000u;
+	u32 keep = readl(SF_REG(SF_MOTOR_INTR_CLR)) & 0xC0000000u;
 
-	writel((bits & 0x3FFFFFFFu) | keep, asic_addr(SF_REG(SF_MOTOR_INTR_CLR)));
+	writel((bits & 0x3FFFFFFFu) | keep, SF_REG(SF_MOTOR_INTR_CLR));
 }
 
 void asic_reg_IMAGE_INTR_ENB(u32 bits, u32 on)
@@ -135,7 +130,7 @@ void asic_reg_IMAGE_INTR_ENB(u32 bits, u32 on)
 
 void asic_reg_IMAGE_INTR_CLR(u32 bits)
 {
-	writel(bits, asic_addr(SF_REG(SF_IMAGE_INTR_CLR)));
+	writel(bits, SF_REG(SF_IMAGE_INTR_CLR));
 }
 
 /* ==========================================================================================

@@ -1,17 +1,22 @@
 /*
  * Register windows of the scan engine's ASIC and the field primitives every driver part uses.
  *
- * A register is named by its address in the kernel's mapping of its window, held as a 32-bit
- * value (the target is a 32-bit machine); a field by its mask, whose lowest set bit is the
- * field's shift.
+ * A register is named by its address in the kernel's mapping of its window (an __iomem
+ * pointer); a field by its mask, whose lowest set bit is the field's shift.
  */
 #ifndef KEZ_ASIC_REG_CTRL_H
 #define KEZ_ASIC_REG_CTRL_H
 
 #include <linux/types.h>
-#include <linux/kemu_cdecl.h>
+#include <linux/compiler.h>
+#include <linux/version.h>
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(4, 5, 0)
+#include "kez_compat.h"
+#endif
 
-KEMU_BEGIN_DECLS
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 /* ------------------------------------------------------------------------------------------
  * Windows: physical base, size, and the name under which each is claimed
@@ -34,20 +39,21 @@ KEMU_BEGIN_DECLS
 #define OTG210_REG_SIZE                0x200u
 
 /* Kernel mappings of the windows, set by probe. */
-extern u32 IMAGE_PIPELINE_BASE;
-extern u32 SCAN_FLOW_CONTROL_BASE;
-extern u32 DELAY_CHAIN_BASE;
-extern u32 SHADING_ENGINE_REGISTER_BASE;
-extern u32 TOP_SHADING_TABLE_BASE;
-extern u32 BOTTOM_SHADING_TABLE_BASE;
-extern u32 SCU_REG_BASE;
-extern u32 OTG210_REG_BASE;
+extern void __iomem *IMAGE_PIPELINE_BASE;
+extern void __iomem *SCAN_FLOW_CONTROL_BASE;
+extern void __iomem *DELAY_CHAIN_BASE;
+extern void __iomem *SHADING_ENGINE_REGISTER_BASE;
+extern void __iomem *TOP_SHADING_TABLE_BASE;
+extern void __iomem *BOTTOM_SHADING_TABLE_BASE;
+extern void __iomem *SCU_REG_BASE;
+extern void __iomem *OTG210_REG_BASE;
 
 #define IP_REG(off)  (IMAGE_PIPELINE_BASE + (off))
 #define SF_REG(off)  (SCAN_FLOW_CONTROL_BASE + (off))
 #define SH_REG(off)  (SHADING_ENGINE_REGISTER_BASE + (off))
 #define SCU_REG(off) (SCU_REG_BASE + (off))
-#define INTC_REG(off) ((u32)(INTR_ADDR + (off)))
+/* The platform maps the controller at the fixed kernel address INTR_ADDR (mach/kez_platform.h). */
+#define INTC_REG(off) ((void __force __iomem *)(INTR_ADDR) + (off))
 
 /* SoC interrupt controller (at INTR_ADDR, mapped by the platform) and the driver's lines. */
 #define INTC_ENABLE        0x04u
@@ -82,12 +88,12 @@ extern u32 OTG210_REG_BASE;
  * Field primitives
  * ------------------------------------------------------------------------------------------ */
 u32 asic_reg_shift(u32 mask);
-u32 asic_reg_r(u32 reg, u32 mask);
-void asic_reg_w(u32 reg, u32 mask, u32 value);
-u32 asic_spinLock_r(u32 reg, u32 mask);
+u32 asic_reg_r(void __iomem *reg, u32 mask);
+void asic_reg_w(void __iomem *reg, u32 mask, u32 value);
+u32 asic_spinLock_r(void __iomem *reg, u32 mask);
 /* Whole-register access: one read, or one write of all 32 bits. */
-u32 asic_reg_read32(u32 reg);
-void asic_reg_write32(u32 reg, u32 value);
+u32 asic_reg_read32(void __iomem *reg);
+void asic_reg_write32(void __iomem *reg, u32 value);
 
 /* Interrupt classes: ENB(bits, on) sets the bits for on == 1 and clears them otherwise. */
 void asic_reg_SENSOR_INTR_ENB(u32 bits, u32 on);
@@ -116,6 +122,8 @@ void MT_LINE_STEP_SYNC_EN(u32 value, u32 motor);
 u32 GET_DCM_ERROR(u32 channel);
 void DCM_GEN_LE(u32 value, u32 channel);
 
-KEMU_END_DECLS
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -56,7 +56,7 @@ u32 kezbsp_min_multiple_value(u32 a, u32 b)
 /* Lays out the image buffers of a feeder scan for the given USB bank scale. */
 void kez_imagepipe_buffer_create_manager(u32 usb_bank_scale)
 {
-	kez_trace_call(__func__);
+	KEZ_TRACE_CALL();
 }
 
 /* A duplex job scans with both heads. */

@@ -12,17 +12,17 @@ KEZ_STAGE_PENDING(kez_scanflow_scan_check)
 
 void kez_scanflow_set_dskstrb(u8 side)
 {
-	kez_trace_call(__func__);
+	KEZ_TRACE_CALL();
 }
 
 void kezbsp_showCropDebugMsg(u8 side)
 {
-	kez_trace_call(__func__);
+	KEZ_TRACE_CALL();
 }
 
 void kezbsp_add_LineNo_queue(u8 side)
 {
-	kez_trace_call(__func__);
+	KEZ_TRACE_CALL();
 }
 
 KEZ_CMD_PENDING(kez_scanflow_scanstart)

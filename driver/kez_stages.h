@@ -1,29 +1,30 @@
 /*
  * Routines of the image path (pipeline stages, buffer plan, shading), the engine flow (scan
  * start and stop, crop and OCR hand-off, scan check) and the motor and sensor code that the
- * board file calls. Routines that are not filled in yet record their call (kez_trace_call), so
- * the order in which the board file calls them is visible.
+ * board file calls. Routines that are not filled in yet do nothing; the host build records
+ * their call (KEZ_TRACE_CALL), so the order in which the board file calls them is visible.
  */
 #ifndef KEZ_KEZ_STAGES_H
 #define KEZ_KEZ_STAGES_H
 
 #include <linux/types.h>
-#include <linux/kemu_cdecl.h>
 
-KEMU_BEGIN_DECLS
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 #define KEZ_CMD_DECL(name) void name(unsigned long arg, unsigned int cmd, unsigned long arg2);
-/* A command handler whose work is not filled in yet: it records its call. */
+/* A command handler whose work is not filled in yet (the host build records its call). */
 #define KEZ_CMD_PENDING(name) \
 	void name(unsigned long arg, unsigned int cmd, unsigned long arg2) \
 	{ \
-		kez_trace_call(__func__); \
+		KEZ_TRACE_CALL(); \
 	}
-/* A routine without arguments whose work is not filled in yet: it records its call. */
+/* A routine without arguments whose work is not filled in yet (the host build records it). */
 #define KEZ_STAGE_PENDING(name) \
 	void name(void) \
 	{ \
-		kez_trace_call(__func__); \
+		KEZ_TRACE_CALL(); \
 	}
 
 /* ---- image pipeline stages, in the order command 38 calls them (kez_imagepipe_dunmere.c) */
@@ -146,6 +147,8 @@ KEZ_CMD_DECL(kezbsp_GetPPSenPWMCalibrationData)
 KEZ_CMD_DECL(kezbsp_Get_PP_SCAN_Sen_BIST_Status)
 KEZ_CMD_DECL(kezbsp_GetPPSenADCValue)
 
-KEMU_END_DECLS
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -11,7 +11,6 @@
 #define KEZ_KEZBSP_H
 
 #include <linux/types.h>
-#include <linux/kemu_cdecl.h>
 #include <linux/wait.h>
 #include <linux/timer.h>
 #include <linux/interrupt.h>
@@ -63,7 +62,9 @@
 #undef ImagePipelineTest_DUMMY_IMAGE_RULE
 #include "asic_reg_ctrl.h"
 
-KEMU_BEGIN_DECLS
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 /* ==========================================================================================
  * Device, command table, file operations (kezbsp_dunmere_dev.c, kezbsp_dunmere_proc.c)
@@ -77,9 +78,9 @@ KEMU_BEGIN_DECLS
 typedef void (*kez_cmd_func)(unsigned long arg, unsigned int cmd, unsigned long arg2);
 
 struct kez_ioreg {
-	u32 start;   /* physical, inclusive */
-	u32 end;     /* physical, inclusive */
-	u32 mapping; /* kernel mapping */
+	u32 start;              /* physical, inclusive */
+	u32 end;                /* physical, inclusive */
+	void __iomem *mapping;  /* kernel mapping */
 };
 
 extern kez_cmd_func *pCmdFunc;
@@ -91,6 +92,11 @@ extern u32 iHW_SHADING_SRAM_SIZE;
 extern u16 iRefMarkPosX;
 
 int KezCmdFuncInit(void);
+/* Hands a 32-bit result to the caller's buffer at arg; to an address that fails the access
+ * check nothing is written and nothing is reported (the caller only sees its buffer). */
+void kez_put_result(unsigned long arg, u32 value);
+/* Copies a record to the caller's buffer at arg, with the same rule. */
+void kez_give_record(unsigned long arg, const void *record, size_t size);
 #define KEZ_CMD_COUNT 100
 int kez_scan_engine_proc_create(void);
 void kez_scan_engine_proc_remove(int count);
@@ -515,15 +521,25 @@ static inline int kez_in_set(u32 v, const u16 *set, size_t n)
 #define JOB_IS(...) KEZ_IN(ScannerProcessImage, __VA_ARGS__)
 #define MODE_IS(...) KEZ_IN(ScanMode, __VA_ARGS__)
 
-/* A record of the calls into routines of the image path and the engine flow that other parts
- * fill in, in call order; the oldest entries are kept when it is full. */
+/*
+ * Host build only (KEZ_HOST_TRACE): a record of the calls into routines of the image path and
+ * the engine flow that other parts fill in, in call order; the oldest entries are kept when it
+ * is full. In the module the routines that are not filled in yet do nothing.
+ */
+#ifdef KEZ_HOST_TRACE
 #define KEZ_CALL_TRACE_LEN 64
 extern const char *kez_call_trace[KEZ_CALL_TRACE_LEN];
 extern u32 kez_call_trace_count;
 void kez_trace_call(const char *name);
 void kez_trace_reset(void);
+#define KEZ_TRACE_CALL() kez_trace_call(__func__)
+#else
+#define KEZ_TRACE_CALL() do { } while (0)
+#endif
 
-KEMU_END_DECLS
+#ifdef __cplusplus
+}
+#endif
 
 #include "kez_stages.h"
 

@@ -63,7 +63,7 @@ static const struct {
 	u32 phys;
 	u32 size;
 	const char *name;
-	u32 *base;
+	void __iomem **base;
 } kez_windows[] = {
 	{ IMAGE_PIPELINE_PHYS, IMAGE_PIPELINE_SIZE, "KEZ_IMAGE_PIPELINE", &IMAGE_PIPELINE_BASE },
 	{ SCAN_FLOW_CONTROL_PHYS, SCAN_FLOW_CONTROL_SIZE, "KEZ_SCAN_FLOW_CONTROL",
@@ -118,20 +118,52 @@ static void kezbsp_free_records(size_t count)
 	}
 }
 
+/*
+ * Which fixed windows probe claimed. A claim can fail where the window overlaps a resource of
+ * the module's own platform device without lying inside it (the system control unit's window
+ * is larger than the device's resource): the window is then mapped unclaimed, and only the
+ * claimed ones are released.
+ */
+static u8 kez_window_claimed[ARRAY_SIZE(kez_windows)];
+
 static void kezbsp_unmap_windows(size_t count)
 {
 	while (count-- > 0) {
-		iounmap((void __iomem *)(unsigned long)*kez_windows[count].base);
-		release_mem_region(kez_windows[count].phys, kez_windows[count].size);
-		*kez_windows[count].base = 0;
+		iounmap(*kez_windows[count].base);
+		if (kez_window_claimed[count])
+			release_mem_region(kez_windows[count].phys, kez_windows[count].size);
+		kez_window_claimed[count] = 0;
+		*kez_windows[count].base = NULL;
 	}
+}
+
+/* Claims and maps fixed window i; returns -ENOMEM when it cannot be mapped. */
+static int kezbsp_map_window(size_t i)
+{
+	void __iomem *map;
+
+	kez_window_claimed[i] = request_mem_region(kez_windows[i].phys, kez_windows[i].size,
+						   kez_windows[i].name) != NULL;
+	if (!kez_window_claimed[i])
+		printk(KERN_INFO "f:warning-%s 0x%08x is in use, mapped without a claim\n",
+		       kez_windows[i].name, kez_windows[i].phys);
+	map = ioremap_nocache(kez_windows[i].phys, kez_windows[i].size);
+	if (!map) {
+		if (kez_window_claimed[i])
+			release_mem_region(kez_windows[i].phys, kez_windows[i].size);
+		kez_window_claimed[i] = 0;
+		return -ENOMEM;
+	}
+	*kez_windows[i].base = map;
+	return 0;
 }
 
 static void kezbsp_unmap_ioregs(void)
 {
 	while (gIORegCnt > 0) {
 		gIORegCnt--;
-		iounmap((void __iomem *)(unsigned long)gioregs[gIORegCnt].mapping);
+		iounmap(gioregs[gIORegCnt].mapping);
+		gioregs[gIORegCnt].mapping = NULL;
 	}
 }
 
@@ -278,7 +310,7 @@ static int prob_kez_scan_engine(struct platform_device *pdev)
 		}
 		gioregs[gIORegCnt].start = (u32)res->start;
 		gioregs[gIORegCnt].end = (u32)res->end;
-		gioregs[gIORegCnt].mapping = (u32)(unsigned long)map;
+		gioregs[gIORegCnt].mapping = map;
 		gIORegCnt++;
 	}
 
@@ -289,17 +321,9 @@ static int prob_kez_scan_engine(struct platform_device *pdev)
 	}
 
 	for (windows = 0; windows < ARRAY_SIZE(kez_windows); windows++) {
-		void __iomem *map;
-
-		request_mem_region(kez_windows[windows].phys, kez_windows[windows].size,
-				   kez_windows[windows].name);
-		map = ioremap_nocache(kez_windows[windows].phys, kez_windows[windows].size);
-		if (!map) {
-			release_mem_region(kez_windows[windows].phys, kez_windows[windows].size);
-			ret = -ENOMEM;
+		ret = kezbsp_map_window(windows);
+		if (ret)
 			goto fail_windows;
-		}
-		*kez_windows[windows].base = (u32)(unsigned long)map;
 	}
 
 	kezbsp_soc_intc_setup();
@@ -354,6 +378,14 @@ static int kezbsp_device_remove(struct platform_device *pdev)
 	printk(KERN_INFO "f:error-Un-handled kezbsp_device_remove was called\n");
 	return 0;
 }
+
+#ifdef KEZ_COMPAT_REMOVE_VOID
+static void kezbsp_device_remove_void(struct platform_device *pdev)
+{
+	kezbsp_device_remove(pdev);
+}
+#define kezbsp_device_remove kezbsp_device_remove_void
+#endif
 
 void kezbsp_device_suspend_set(void)
 {
@@ -476,12 +508,12 @@ void kezbsp_UserSpaceInitDone(unsigned long arg, unsigned int cmd, unsigned long
 
 void kezbsp_GetKezMark(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
-	put_user(asic_reg_read32(SF_REG(SF_KEZ_MARK)), (u32 __user *)arg);
+	kez_put_result(arg, asic_reg_read32(SF_REG(SF_KEZ_MARK)));
 }
 
 void kezbsp_GetKezFpgaVersion(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
-	put_user(asic_reg_read32(SF_REG(SF_KEZ_VERSION)), (u32 __user *)arg);
+	kez_put_result(arg, asic_reg_read32(SF_REG(SF_KEZ_VERSION)));
 }
 
 void kezbsp_SetBeforeSleep(unsigned long arg, unsigned int cmd, unsigned long arg2)

@@ -70,7 +70,8 @@ static ssize_t kez_scan_engine_read(struct file *file, char __user *buf, size_t 
 	size_t k;
 
 	for (k = 0; k < n / 4; k++)
-		put_user(src[k], (u32 __user *)(buf + 4 * k));
+		if (put_user(src[k], (u32 __user *)(buf + 4 * k)))
+			continue; /* this word's user address fails the check: skipped */
 	return (ssize_t)n;
 }
 
@@ -88,7 +89,8 @@ static ssize_t kez_scan_engine_write(struct file *file, const char __user *buf, 
 	for (k = 0; k < n / 4; k++) {
 		u32 w;
 
-		get_user(w, (const u32 __user *)(buf + 4 * k));
+		if (get_user(w, (const u32 __user *)(buf + 4 * k)))
+			w = 0;
 		dst[k] = w;
 	}
 	return (ssize_t)n;
@@ -136,12 +138,28 @@ const struct file_operations kez_scan_engine_fops = {
 };
 
 /* ==========================================================================================
+ * Results to the caller
+ * ========================================================================================== */
+
+void kez_put_result(unsigned long arg, u32 value)
+{
+	if (put_user(value, (u32 __user *)arg))
+		pr_debug("kezbsp: result for 0x%08lx dropped, the address fails the check\n", arg);
+}
+
+void kez_give_record(unsigned long arg, const void *record, size_t size)
+{
+	if (copy_to_user((void __user *)arg, record, size))
+		pr_debug("kezbsp: record for 0x%08lx dropped, the address fails the check\n", arg);
+}
+
+/* ==========================================================================================
  * Value commands
  * ========================================================================================== */
 
 static void kezbsp_GetAsicDramSize(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
-	put_user(kernel_ddr_size, (u32 __user *)arg);
+	kez_put_result(arg, kernel_ddr_size);
 }
 
 /* Hardware version of the board -> hardware check code of the motor and shading code. */
@@ -162,7 +180,7 @@ static void kezbsp_SetAsicVersion(unsigned long arg, unsigned int cmd, unsigned 
 		if (kez_hw_check_map[i].hwver == g_cur_hwver)
 			check = kez_hw_check_map[i].check;
 	iHW_CHECK = check;
-	put_user(iHW_CHECK, (u32 __user *)arg);
+	kez_put_result(arg, iHW_CHECK);
 }
 
 /* The reference mark's X position is in bits 16 to 31; its Y position is not used. */
@@ -173,7 +191,7 @@ static void kezbsp_WriteRefMarkData(unsigned long arg, unsigned int cmd, unsigne
 
 static void kezbsp_GetUSBDramAddr(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
-	put_user(IMAGE_USB_BUFFER_STARTADDR, (u32 __user *)arg);
+	kez_put_result(arg, IMAGE_USB_BUFFER_STARTADDR);
 }
 
 static void kezbsp_check_aggr(unsigned long arg, unsigned int cmd, unsigned long arg2)
@@ -182,7 +200,7 @@ static void kezbsp_check_aggr(unsigned long arg, unsigned int cmd, unsigned long
 
 	if (v)
 		iScanMTMoveStatus = 0x55;
-	put_user(v, (u32 __user *)arg);
+	kez_put_result(arg, v);
 }
 
 static void kezbsp_SetUltraSonicSetting(unsigned long arg, unsigned int cmd, unsigned long arg2)
@@ -191,12 +209,12 @@ static void kezbsp_SetUltraSonicSetting(unsigned long arg, unsigned int cmd, uns
 
 static void kezbsp_GetPPSenPWMValue(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
-	put_user(PPSenPWMValue, (u32 __user *)arg);
+	kez_put_result(arg, PPSenPWMValue);
 }
 
 static void kezbsp_GetShTblSize(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
-	put_user(shading_table_size, (u32 __user *)arg);
+	kez_put_result(arg, shading_table_size);
 }
 
 /* ==========================================================================================

@@ -664,7 +664,7 @@ void kezbsp_EnableInt(unsigned long arg, unsigned int cmd, unsigned long arg2)
 }
 
 /* Masks the lines and stops the timer. The timer is told to stop re-arming before it is
- * deleted, so a tick that runs in between cannot start it again. */
+ * deleted, and the delete waits for a tick that is running, so no tick can start it again. */
 void kezbsp_DisableInt(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
 	kez_intc_or(INTC_TRIGGER_MODE, KEZ_IRQ_BITS_ALL);
@@ -673,6 +673,6 @@ void kezbsp_DisableInt(unsigned long arg, unsigned int cmd, unsigned long arg2)
 			 asic_reg_read32(INTC_REG(INTC_ENABLE)) & ~KEZ_IRQ_BITS_ALL);
 	kez_intc_or(INTC_CLEAR, KEZ_IRQ_BITS_ALL);
 	WRITE_ONCE(imagepipeline_do_timer_en, 0);
-	del_timer(&imagepipeline_timer);
+	del_timer_sync(&imagepipeline_timer);
 	kez_engine_sources_off();
 }

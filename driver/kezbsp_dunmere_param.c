@@ -633,7 +633,7 @@ void kezbsp_ParameterSetting(unsigned long arg, unsigned int cmd, unsigned long 
 	kez_init_rings();
 
 	if (ScannerProcessImage < 170)
-		copy_to_user((void __user *)arg, m_ScanInfo, sizeof(*m_ScanInfo));
+		kez_give_record(arg, m_ScanInfo, sizeof(*m_ScanInfo));
 }
 
 /* ==========================================================================================
@@ -846,7 +846,7 @@ void kezbsp_ACDBPGetCollectData(unsigned long arg, unsigned int cmd, unsigned lo
 		return;
 	}
 	start = kez_acd_bp_start();
-	copy_to_user((void __user *)arg, start, (size_t)m_ACD_BP_Page_Num * KEZ_ACD_BP_RECORD_SIZE);
+	kez_give_record(arg, start, (size_t)m_ACD_BP_Page_Num * KEZ_ACD_BP_RECORD_SIZE);
 	kfree(start);
 	m_ACD_BP_DATA_Ptr = NULL;
 	m_ACD_BP_write_idx = 0;

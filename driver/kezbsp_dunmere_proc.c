@@ -15,13 +15,15 @@
  * Register dumps
  * ========================================================================================== */
 
-/* One line per register from first to last (both included), with its mapped address. */
-static void kez_proc_dump(struct seq_file *m, u32 base, u32 first, u32 last, const char *fmt)
+/* One line per register from first to last (both included), with its mapped address (the
+ * target's kernel addresses are 32 bits wide). */
+static void kez_proc_dump(struct seq_file *m, void __iomem *base, u32 first, u32 last,
+			  const char *fmt)
 {
 	u32 off;
 
 	for (off = first; off <= last; off += 4)
-		seq_printf(m, fmt, base + off, asic_reg_read32(base + off));
+		seq_printf(m, fmt, (u32)(unsigned long)(base + off), asic_reg_read32(base + off));
 }
 
 #define KEZ_FMT_ADDR   "KEZ_ADDR(0x%08x) = 0x%08x\n"

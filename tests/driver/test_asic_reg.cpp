@@ -14,9 +14,10 @@
 
 namespace {
 
-u32 map_window(unsigned long phys, unsigned long size) {
-    return static_cast<u32>(reinterpret_cast<uintptr_t>(ioremap(phys, size)));
-}
+void* map_window(unsigned long phys, unsigned long size) { return ioremap(phys, size); }
+
+// A register of the scan-flow window at off (C++ has no arithmetic on void pointers).
+void* sf_reg(unsigned long off) { return static_cast<char*>(SCAN_FLOW_CONTROL_BASE) + off; }
 
 class AsicReg : public ::testing::Test {
 protected:
@@ -29,11 +30,12 @@ protected:
 };
 
 TEST_F(AsicReg, WindowsMapBelowFourGigabytesAtTheirPhysicalPlace) {
-    EXPECT_EQ(SCAN_FLOW_CONTROL_BASE, kemu_host_addr(SCAN_FLOW_CONTROL_PHYS));
-    EXPECT_LT(static_cast<unsigned long>(SCAN_FLOW_CONTROL_BASE), 1UL << 32);
+    EXPECT_EQ(reinterpret_cast<unsigned long>(SCAN_FLOW_CONTROL_BASE),
+              kemu_host_addr(SCAN_FLOW_CONTROL_PHYS));
+    EXPECT_LT(reinterpret_cast<unsigned long>(SCAN_FLOW_CONTROL_BASE), 1UL << 32);
     // Two mappings of one physical register reach the same cell.
-    u32 again = map_window(SCAN_FLOW_CONTROL_PHYS + 0x800, 4);
-    asic_reg_write32(SF_REG(0x800), 0x1234);
+    void* again = map_window(SCAN_FLOW_CONTROL_PHYS + 0x800, 4);
+    asic_reg_write32(sf_reg(0x800), 0x1234);
     EXPECT_EQ(asic_reg_read32(again), 0x1234u);
 }
 
@@ -63,10 +65,10 @@ TEST_F(AsicReg, FieldAccessTable) {
         SCOPED_TRACE(c.what);
         kemu_reg_set(sf(0x100), c.initial);
         if (c.write) {
-            asic_reg_w(SF_REG(0x100), c.mask, c.value);
+            asic_reg_w(sf_reg(0x100), c.mask, c.value);
             EXPECT_EQ(kemu_reg(sf(0x100)), c.expect);
         } else {
-            EXPECT_EQ(asic_reg_r(SF_REG(0x100), c.mask), c.expect);
+            EXPECT_EQ(asic_reg_r(sf_reg(0x100), c.mask), c.expect);
             EXPECT_EQ(kemu_reg(sf(0x100)), c.initial);
         }
     }
@@ -77,7 +79,7 @@ TEST_F(AsicReg, FieldAccessTable) {
 TEST_F(AsicReg, ReadModifyWriteIsOneReadThenOneWriteOfTheRegister) {
     kemu_reg_set(sf(0x104), 0xF0);
     kemu_log_clear();
-    asic_reg_w(SF_REG(0x104), 0x0F, 3);
+    asic_reg_w(sf_reg(0x104), 0x0F, 3);
     ASSERT_EQ(kemu_log_count(), 2u);
     EXPECT_EQ(kemu_log_at(0)->write, 0);
     EXPECT_EQ(kemu_log_at(0)->phys, sf(0x104));
@@ -85,7 +87,7 @@ TEST_F(AsicReg, ReadModifyWriteIsOneReadThenOneWriteOfTheRegister) {
     EXPECT_EQ(kemu_log_at(1)->value, 0xF3u);
     // Mask 0 still rewrites the register.
     kemu_log_clear();
-    asic_reg_w(SF_REG(0x104), 0, 7);
+    asic_reg_w(sf_reg(0x104), 0, 7);
     ASSERT_EQ(kemu_log_count(), 2u);
     EXPECT_EQ(kemu_log_at(1)->write, 1);
     EXPECT_EQ(kemu_log_at(1)->value, 0xF3u);
@@ -100,7 +102,7 @@ TEST_F(AsicReg, LockedReadReadsTwiceWithInterruptsOffAndKeepsTheSecond) {
     kemu_hook_read(sf(0x108), counting_reader, &reads);
     unsigned long irq_before = kemu_irq_disabled_count();
     unsigned long preempt_before = kemu_preempt_disabled_count();
-    EXPECT_EQ(asic_spinLock_r(SF_REG(0x108), 0xF0), 2u);
+    EXPECT_EQ(asic_spinLock_r(sf_reg(0x108), 0xF0), 2u);
     EXPECT_EQ(reads, 2u);
     EXPECT_EQ(kemu_irq_disabled_count(), irq_before + 1);
     EXPECT_EQ(kemu_preempt_disabled_count(), preempt_before + 1);

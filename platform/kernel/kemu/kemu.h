@@ -57,6 +57,8 @@ struct kemu_access {
 	u32 phys;
 	u32 value;
 	int write;
+	int hardirq;              /* made by an interrupt handler */
+	unsigned long irqoff_span; /* stretch of masked interrupts it was made in (0: unmasked) */
 };
 u32 kemu_reg(unsigned long phys);                /* stored value, not logged */
 void kemu_reg_set(unsigned long phys, u32 value); /* input a test sets, not logged */
@@ -70,14 +72,24 @@ typedef u32 (*kemu_read_hook)(unsigned long phys, u32 stored, void *ctx);
 typedef void (*kemu_write_hook)(unsigned long phys, u32 value, void *ctx);
 void kemu_hook_read(unsigned long phys, kemu_read_hook fn, void *ctx);
 void kemu_hook_write(unsigned long phys, kemu_write_hook fn, void *ctx);
+/* Called after every register access (logged or hooked) with the access; NULL removes it. */
+typedef void (*kemu_access_hook)(const struct kemu_access *a, void *ctx);
+void kemu_hook_any(kemu_access_hook fn, void *ctx);
 void kemu_ioremap_fail_at(int n);        /* the n-th ioremap from now fails */
 int kemu_ioremap_live(void);
+/* Regions claimed with request_mem_region and not released. A claim fails (NULL) when it
+ * overlaps a claimed region, or overlaps a platform device's resource without lying inside it,
+ * as in the kernel's resource tree; releasing a region that was not claimed is a BUG. */
 int kemu_mem_regions_live(void);
+int kemu_mem_region_claimed(unsigned long start, unsigned long size);
 
 /* ---- interrupts, tasklets, timers ---- */
 /* Delivers a line when it is enabled at the SoC controller; returns 1 when its handler ran.
- * The scheduled tasklets run afterwards. */
+ * Handlers run with interrupts masked; the scheduled tasklets run afterwards unless a softirq
+ * (tasklet or timer) is what was interrupted. While interrupts are masked (local_irq_save) the
+ * line is held back and its handler runs when they are unmasked again; the call returns 0. */
 int kemu_irq(unsigned int line);
+unsigned long kemu_irqs_held(void);      /* lines held back, one bit each */
 int kemu_raise_sensor(u32 bits);         /* vector bits of the scan-flow block, then the line */
 int kemu_raise_motor(u32 bits);
 int kemu_raise_image(u32 bits);
@@ -90,6 +102,7 @@ int kemu_timers_pending(void);
 unsigned long kemu_bug_count(void);
 const char *kemu_last_bug(void);
 unsigned long kemu_irq_disabled_count(void);   /* local_irq_save calls */
+unsigned long kemu_handler_runs(void);          /* interrupt handlers run */
 unsigned long kemu_preempt_disabled_count(void);
 unsigned long kemu_cache_flushes(void);
 

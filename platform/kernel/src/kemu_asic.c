@@ -42,8 +42,19 @@ struct hook {
 };
 static struct hook hooks[64];
 static int hook_count;
+static kemu_access_hook any_hook;
+static void *any_ctx;
 static int ioremap_fail_countdown;
 static int ioremap_live, regions_live;
+
+/* The resource tree of I/O memory: platform devices' resources (not busy) and claimed regions
+ * (busy), each with the record request_mem_region hands out. */
+struct region {
+	struct resource res;
+	int busy;
+};
+static struct region regions[64];
+static int region_count;
 
 /* Maps one fixed low area, or aborts: the tests cannot run without it. */
 static void map_fixed(unsigned long addr, unsigned long size)
@@ -78,9 +89,12 @@ void kemu_asic_reset(void)
 	}
 	log_len = 0;
 	hook_count = 0;
+	any_hook = NULL;
+	any_ctx = NULL;
 	ioremap_fail_countdown = 0;
 	ioremap_live = 0;
 	regions_live = 0;
+	region_count = 0;
 }
 
 unsigned long kemu_host_addr(unsigned long phys)
@@ -110,7 +124,7 @@ static volatile u32 *cell(unsigned long phys)
 u32 kemu_reg(unsigned long phys) { return *cell(phys); }
 void kemu_reg_set(unsigned long phys, u32 value) { *cell(phys) = value; }
 
-static void log_access(unsigned long phys, u32 value, int write)
+static const struct kemu_access *log_access(unsigned long phys, u32 value, int write)
 {
 	if (log_len == log_cap) {
 		log_cap = log_cap ? log_cap * 2 : 4096;
@@ -121,7 +135,27 @@ static void log_access(unsigned long phys, u32 value, int write)
 	log_entries[log_len].phys = (u32)phys;
 	log_entries[log_len].value = value;
 	log_entries[log_len].write = write;
-	log_len++;
+	log_entries[log_len].hardirq = kemu_in_hardirq();
+	log_entries[log_len].irqoff_span = kemu_irqoff_span();
+	return &log_entries[log_len++];
+}
+
+/* The test's hook on every access gets a copy: it may raise interrupts, whose accesses move
+ * the log. */
+static void call_any_hook(const struct kemu_access *logged)
+{
+	struct kemu_access a;
+
+	if (!any_hook)
+		return;
+	a = *logged;
+	any_hook(&a, any_ctx);
+}
+
+void kemu_hook_any(kemu_access_hook fn, void *ctx)
+{
+	any_hook = fn;
+	any_ctx = ctx;
 }
 
 static struct hook *find_hook(unsigned long phys)
@@ -142,7 +176,7 @@ u32 kemu_readl(const volatile void *addr)
 
 	if (h && h->rd)
 		v = h->rd(phys, v, h->ctx);
-	log_access(phys, v, 0);
+	call_any_hook(log_access(phys, v, 0));
 	return v;
 }
 
@@ -150,9 +184,10 @@ void kemu_writel(u32 value, volatile void *addr)
 {
 	unsigned long phys = phys_of(addr);
 	struct hook *h = find_hook(phys);
+	const struct kemu_access *logged;
 	size_t i;
 
-	log_access(phys, value, 1);
+	logged = log_access(phys, value, 1);
 	*cell(phys) = value;
 	for (i = 0; i < sizeof(clear_regs) / sizeof(clear_regs[0]); i++)
 		if (phys == clear_regs[i].phys) {
@@ -161,6 +196,7 @@ void kemu_writel(u32 value, volatile void *addr)
 		}
 	if (h && h->wr)
 		h->wr(phys, value, h->ctx);
+	call_any_hook(logged);
 }
 
 size_t kemu_log_count(void) { return log_len; }
@@ -232,21 +268,65 @@ void iounmap(volatile void __iomem *addr)
 		ioremap_live--;
 }
 
-static struct resource region_record;
+void kemu_resource_insert(unsigned long start, unsigned long end)
+{
+	if (region_count == (int)(sizeof(regions) / sizeof(regions[0])))
+		abort();
+	memset(&regions[region_count], 0, sizeof(regions[0]));
+	regions[region_count].res.start = start;
+	regions[region_count].res.end = end;
+	regions[region_count].res.flags = IORESOURCE_MEM;
+	region_count++;
+}
 
 struct resource *request_mem_region(resource_size_t start, resource_size_t n, const char *name)
 {
-	region_record.start = start;
-	region_record.end = start + n - 1;
-	region_record.name = name;
-	region_record.flags = IORESOURCE_MEM;
+	resource_size_t end = start + n - 1;
+	struct region *r;
+	int i;
+
+	if (n == 0)
+		return NULL;
+	for (i = 0; i < region_count; i++) {
+		const struct resource *o = &regions[i].res;
+
+		if (end < o->start || start > o->end)
+			continue;
+		/* Inside a resource nobody claimed, the kernel files the claim below it. */
+		if (regions[i].busy || start < o->start || end > o->end)
+			return NULL;
+	}
+	kemu_resource_insert(start, end);
+	r = &regions[region_count - 1];
+	r->res.name = name;
+	r->busy = 1;
 	regions_live++;
-	return &region_record;
+	return &r->res;
 }
 
 void release_mem_region(resource_size_t start, resource_size_t n)
 {
-	(void)start;
-	(void)n;
-	regions_live--;
+	int i;
+
+	for (i = 0; i < region_count; i++)
+		if (regions[i].busy && regions[i].res.start == start &&
+		    regions[i].res.end == start + n - 1) {
+			memmove(&regions[i], &regions[i + 1],
+				(size_t)(region_count - i - 1) * sizeof(regions[0]));
+			region_count--;
+			regions_live--;
+			return;
+		}
+	kemu_bug("release_mem_region of a region that was not claimed");
+}
+
+int kemu_mem_region_claimed(unsigned long start, unsigned long size)
+{
+	int i;
+
+	for (i = 0; i < region_count; i++)
+		if (regions[i].busy && regions[i].res.start == start &&
+		    regions[i].res.end == start + size - 1)
+			return 1;
+	return 0;
 }

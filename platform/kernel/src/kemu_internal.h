@@ -18,6 +18,14 @@ void kemu_bug(const char *what);
 /* Runs expired timers of the current tick. */
 void kemu_timers_run(void);
 
+/* Context of the running code, for the access log: 1 inside an interrupt handler; the number of
+ * the current interrupts-off stretch of the interrupted code, 0 while interrupts are on. */
+int kemu_in_hardirq(void);
+unsigned long kemu_irqoff_span(void);
+
+/* The platform bus files a device's memory resources in the resource tree (not claimed). */
+void kemu_resource_insert(unsigned long start, unsigned long end);
+
 /* One step of a blocked caller: the test's callback, or one tick without one. */
 void kemu_block_step(void);
 

@@ -28,6 +28,13 @@ static unsigned long tasklet_runs;
 static struct timer_list *timers[32];
 static int timer_count;
 
+/* The processor's interrupt mask, the lines held back behind it, and the context running. */
+static int irqs_off;
+static unsigned long held;
+static int in_hardirq;
+static unsigned long irqoff_spans, irqoff_span;
+static unsigned long irq_disabled, handler_runs;
+
 void kemu_irq_reset(void)
 {
 	memset(lines, 0, sizeof(lines));
@@ -36,7 +43,21 @@ void kemu_irq_reset(void)
 	in_softirq = 0;
 	tasklet_runs = 0;
 	timer_count = 0;
+	irqs_off = 0;
+	held = 0;
+	in_hardirq = 0;
+	irqoff_spans = 0;
+	irqoff_span = 0;
+	irq_disabled = 0;
+	handler_runs = 0;
 }
+
+int kemu_in_hardirq(void) { return in_hardirq; }
+unsigned long kemu_irqoff_span(void) { return irqs_off && !in_hardirq ? irqoff_span : 0; }
+unsigned long kemu_irq_disabled_count(void) { return irq_disabled; }
+unsigned long kemu_handler_runs(void) { return handler_runs; }
+unsigned long kemu_irqs_held(void) { return held; }
+int kemu_irqs_disabled(void) { return irqs_off; }
 
 void kemu_request_irq_fail_at(int n) { request_fail_countdown = n; }
 
@@ -69,15 +90,75 @@ const char *kemu_irq_name(unsigned int line)
 	return line < NR_LINES ? lines[line].name : NULL;
 }
 
-int kemu_irq(unsigned int line)
+static int line_deliverable(unsigned int line)
 {
 	u32 enabled = kemu_reg(KEMU_INTC_PHYS + 0x04);
 
-	if (line >= NR_LINES || !lines[line].handler || !(enabled & (1u << line)))
-		return 0;
+	return line < NR_LINES && lines[line].handler && (enabled & (1u << line));
+}
+
+static void deliver_held(void);
+
+/* Runs a handler as the CPU does: interrupts masked, then what it left pending, then (on the
+ * way out to code that is not a softirq) the scheduled tasklets. */
+static void run_handler(unsigned int line)
+{
+	int was_off = irqs_off, was_hardirq = in_hardirq;
+
+	irqs_off = 1;
+	in_hardirq = 1;
+	handler_runs++;
 	lines[line].handler((int)line, lines[line].dev);
-	kemu_run_softirqs();
+	in_hardirq = was_hardirq;
+	irqs_off = was_off;
+	if (!irqs_off)
+		deliver_held();
+	if (!in_hardirq)
+		kemu_run_softirqs();
+}
+
+/* Held-back lines in ascending order; a line masked at the controller meanwhile is dropped. */
+static void deliver_held(void)
+{
+	while (held && !irqs_off) {
+		unsigned int line = 0;
+
+		while (!(held & (1UL << line)))
+			line++;
+		held &= ~(1UL << line);
+		if (line_deliverable(line))
+			run_handler(line);
+	}
+}
+
+int kemu_irq(unsigned int line)
+{
+	if (!line_deliverable(line))
+		return 0;
+	if (irqs_off) {
+		held |= 1UL << line;
+		return 0;
+	}
+	run_handler(line);
 	return 1;
+}
+
+unsigned long kemu_irq_save(void)
+{
+	unsigned long flags = (unsigned long)irqs_off;
+
+	irq_disabled++;
+	if (!irqs_off && !in_hardirq)
+		irqoff_span = ++irqoff_spans;
+	irqs_off = 1;
+	return flags;
+}
+
+void kemu_irq_restore(unsigned long flags)
+{
+	irqs_off = flags != 0;
+	if (!irqs_off)
+		deliver_held();
 }
 
 static int raise(unsigned long vec_off, unsigned int line, u32 bits)
@@ -203,9 +284,13 @@ int del_timer_sync(struct timer_list *t) { return timer_remove(t); }
 
 int kemu_timers_pending(void) { return timer_count; }
 
+/* Timer callbacks run in softirq context: a tasklet scheduled by an interrupt that arrives
+ * meanwhile runs after them, not inside them. */
 void kemu_timers_run(void)
 {
-	int again = 1;
+	int again = 1, was = in_softirq;
+
+	in_softirq = 1;
 
 	while (again) {
 		int i;
@@ -223,4 +308,5 @@ void kemu_timers_run(void)
 			}
 		}
 	}
+	in_softirq = was;
 }

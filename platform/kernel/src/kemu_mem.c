@@ -1,5 +1,5 @@
 /* Kernel heap with injectable failures, user copies with bad ranges, 64-bit division helpers,
- * interrupt masking and preemption counters, cache maintenance. */
+ * preemption counter, cache maintenance. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -31,7 +31,7 @@ struct bad_range {
 };
 static struct bad_range bad[16];
 static int bad_count;
-static unsigned long irq_disabled, preempt_disabled, cache_flushes;
+static unsigned long preempt_disabled, cache_flushes;
 
 void kemu_mem_reset(void)
 {
@@ -45,7 +45,6 @@ void kemu_mem_reset(void)
 	kmalloc_live = 0;
 	kmalloc_fail_countdown = 0;
 	bad_count = 0;
-	irq_disabled = 0;
 	preempt_disabled = 0;
 	cache_flushes = 0;
 }
@@ -107,7 +106,7 @@ void kemu_user_mark_bad(const void *p, unsigned long len)
 
 void kemu_user_clear_bad(void) { bad_count = 0; }
 
-int kemu_user_ok(const void *addr, unsigned long size)
+int kemu_user_ok(const void __user *addr, unsigned long size)
 {
 	uintptr_t a = (uintptr_t)addr;
 	int i;
@@ -163,17 +162,9 @@ u64 div_u64_rem(u64 dividend, u32 divisor, u32 *remainder)
 u64 div_u64(u64 dividend, u32 divisor) { return dividend / divisor; }
 s64 div_s64(s64 dividend, s32 divisor) { return dividend / divisor; }
 
-unsigned long kemu_irq_save(void)
-{
-	irq_disabled++;
-	return 1;
-}
-
-void kemu_irq_restore(unsigned long flags) { (void)flags; }
 void kemu_preempt_disable(void) { preempt_disabled++; }
 void kemu_preempt_enable(void) {}
 void flush_cache_all(void) { cache_flushes++; }
 
-unsigned long kemu_irq_disabled_count(void) { return irq_disabled; }
 unsigned long kemu_preempt_disabled_count(void) { return preempt_disabled; }
 unsigned long kemu_cache_flushes(void) { return cache_flushes; }

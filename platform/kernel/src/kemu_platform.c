@@ -74,6 +74,9 @@ int platform_device_register(struct platform_device *pdev)
 	if (device_count == (int)(sizeof(devices) / sizeof(devices[0])))
 		return -ENOMEM;
 	devices[device_count++] = pdev;
+	for (i = 0; i < (int)pdev->num_resources; i++)
+		if (pdev->resource[i].flags & IORESOURCE_MEM)
+			kemu_resource_insert(pdev->resource[i].start, pdev->resource[i].end);
 	for (i = 0; i < driver_count; i++)
 		try_probe(pdev, drivers[i]);
 	return 0;

@@ -8,8 +8,8 @@
 #include <linux/kemu_cdecl.h>
 
 KEMU_BEGIN_DECLS
-u32 kemu_readl(const volatile void *addr);
-void kemu_writel(u32 value, volatile void *addr);
+u32 kemu_readl(const volatile void __iomem *addr);
+void kemu_writel(u32 value, volatile void __iomem *addr);
 void __iomem *ioremap(phys_addr_t phys, unsigned long size);
 void __iomem *ioremap_nocache(phys_addr_t phys, unsigned long size);
 void iounmap(volatile void __iomem *addr);

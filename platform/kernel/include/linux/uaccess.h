@@ -12,14 +12,15 @@
 #define VERIFY_WRITE 1
 
 KEMU_BEGIN_DECLS
-int kemu_user_ok(const void *addr, unsigned long size);
-unsigned long copy_from_user(void *to, const void __user *from, unsigned long n);
-unsigned long copy_to_user(void __user *to, const void *from, unsigned long n);
+int kemu_user_ok(const void __user *addr, unsigned long size);
+/* As the kernel's: the result (bytes not copied) must be looked at. */
+unsigned long __must_check copy_from_user(void *to, const void __user *from, unsigned long n);
+unsigned long __must_check copy_to_user(void __user *to, const void *from, unsigned long n);
 int kemu_put_user(const void *value, void __user *to, unsigned long size);
 int kemu_get_user(void *value, const void __user *from, unsigned long size);
 KEMU_END_DECLS
 
-#define access_ok(type, addr, size) kemu_user_ok((const void *)(addr), (size))
+#define access_ok(type, addr, size) kemu_user_ok((const void __user *)(addr), (size))
 
 #define put_user(x, ptr) ({ \
 	__typeof__(*(ptr)) __pu_val = (x); \

@@ -1,0 +1,18 @@
+/* Host emulation: spin locks. The host runs one context at a time, so a lock is only its
+ * interrupt masking: the _irqsave forms hold interrupts back as local_irq_save does. */
+#ifndef KEMU_LINUX_SPINLOCK_H
+#define KEMU_LINUX_SPINLOCK_H
+
+#include <linux/irqflags.h>
+#include <linux/preempt.h>
+
+typedef struct { int kemu_locked; } spinlock_t;
+
+#define DEFINE_SPINLOCK(x) spinlock_t x = { 0 }
+#define spin_lock_init(l) ((l)->kemu_locked = 0)
+#define spin_lock(l) ((l)->kemu_locked = 1)
+#define spin_unlock(l) ((l)->kemu_locked = 0)
+#define spin_lock_irqsave(l, flags) do { local_irq_save(flags); (l)->kemu_locked = 1; } while (0)
+#define spin_unlock_irqrestore(l, flags) do { (l)->kemu_locked = 0; local_irq_restore(flags); } while (0)
+
+#endif
