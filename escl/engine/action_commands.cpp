@@ -54,7 +54,8 @@ int escl_send_action_cmd(int fd, const ActionCommand &cmd, ScannerStatus *reply,
     const ActionCommandWire w = kez::wire(cmd);
     if (sock_write_full(fd, w.data(), w.size()) != 0) {
         std::printf("#Error: write  unix socket error len=%d\n", int(w.size()));
-        ::close(fd);
+        // The descriptor is the host's: closing it here let the next client socket take its
+        // number and receive scanner commands. The host opens the connection again.
         return -2;
     }
     if (reply) {
