@@ -56,6 +56,7 @@ void EventListener::run() {
                 serve(c);
                 close(c);
             } else {
+                std::lock_guard<std::mutex> l(lock_);
                 held_.push_back(c);
             }
         }
@@ -99,6 +100,11 @@ std::vector<EventPost> EventListener::wait_for(std::size_t n, int timeout_ms) {
     std::unique_lock<std::mutex> l(lock_);
     arrived_.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return posts_.size() >= n; });
     return posts_;
+}
+
+int EventListener::held() {
+    std::lock_guard<std::mutex> l(lock_);
+    return int(held_.size());
 }
 
 std::vector<EventPost> EventListener::posts() {

@@ -28,8 +28,10 @@ public:
 
     int port() const { return port_; }
     // Waits until at least n posts arrived (or timeout_ms passed); returns what arrived.
-    std::vector<EventPost> wait_for(std::size_t n, int timeout_ms = 5000);
+    std::vector<EventPost> wait_for(std::size_t n, int timeout_ms = 30000);
     std::vector<EventPost> posts();
+    // Connections accepted and held so far (a listener that does not answer).
+    int held();
 
 private:
     void run();

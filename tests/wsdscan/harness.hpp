@@ -1,33 +1,33 @@
-// Test harness of the WS-Scan service: a temporary device root, the service started as its own
-// process on a free port, a raw HTTP client on real sockets and XPath queries through xmllint.
+// Test harness of the WS-Scan service on the shared test-support layer: a temporary device
+// root, the service started as its own process on a free port, the HTTP client on real sockets,
+// and namespace-aware XPath over the replies.
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "http.hpp"
 #include "net.hpp"
+#include "process.hpp"
+#include "temp_root.hpp"
+#include "wait.hpp"
+#include "xpath.hpp"
 
 namespace wsdscan_test {
 
-// A temporary KEZ_ROOT with the device directories the service uses; removed afterwards.
-class TempRoot {
-public:
-    TempRoot();
-    ~TempRoot();
-    TempRoot(const TempRoot&) = delete;
-    TempRoot& operator=(const TempRoot&) = delete;
-    const std::string& path() const { return path_; }
-    std::string at(const std::string& fixed) const { return path_ + fixed; }
-
-private:
-    std::string path_;
-};
-
-// A free TCP port on loopback (for KEZ_PORT_<default>).
 using kez::test::free_port;
+using kez::test::HttpConnection;
+using kez::test::HttpResponse;
+using kez::test::wait_until;
+
+// A temporary KEZ_ROOT with the device directories the service uses; removed afterwards.
+class TempRoot : public kez::test::TempRoot {
+public:
+    TempRoot() : kez::test::TempRoot({"/tmp/xml_tickets/eSCL", "/datafs", "/mnt/images/SCN"}, "kez-wsdscan") {}
+};
 
 // A unix socket listening at the command-socket path that accepts and holds connections, for
 // tests that need the service up but no scanner behind it.
@@ -35,63 +35,38 @@ class IdleCommandSocket {
 public:
     explicit IdleCommandSocket(const TempRoot& root);
     ~IdleCommandSocket();
+    IdleCommandSocket(const IdleCommandSocket&) = delete;
+    IdleCommandSocket& operator=(const IdleCommandSocket&) = delete;
 
 private:
     int fd_ = -1;
 };
 
-// kez_wsdscan started in the root on a free port; stopped (killed) in the destructor. The
-// service waits 2 s before it listens: start several, then wait_ready on each (which starts
-// one again on another port when it ended without listening).
+// kez_wsdscan started in the root on a free port (KEZ_PORT_53048), its output in
+// <root>/wsdscan.log; stopped in the destructor. The service waits 2 s before it listens, so
+// the constructor starts it and wait_ready() waits: start several, then wait on each.
 class Service {
 public:
     Service(const TempRoot& root, const std::vector<std::string>& args = {});
     // In a root made by someone else (e.g. the device-program stand-in's).
     Service(const std::string& root, const std::vector<std::string>& args = {});
+    // True once it listens; a service that ended because another process took its port is
+    // started again on another one. False (with the reason on stderr) otherwise.
     bool wait_ready();
-    ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
     int port() const { return port_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
+    kez::test::Process& process() { return process_; }
     std::string url() const;
-    std::string log() const;
+    std::string log() const { return process_.log(); }
 
 private:
-    void start(const std::vector<std::string>& args);
+    kez::test::ProcessOptions options(int port) const;
     std::string root_;
     std::vector<std::string> args_;
     int port_ = 0;
-    pid_t pid_ = -1;
-};
-
-struct HttpResponse {
-    int status = 0;
-    std::map<std::string, std::string> headers;  // names lower-cased
-    std::string body;
-    std::string raw_head;  // status line and headers as received
-};
-
-// One TCP connection to the service.
-class HttpConnection {
-public:
-    HttpConnection(int port, bool ipv6 = false);
-    ~HttpConnection();
-    HttpConnection(const HttpConnection&) = delete;
-    HttpConnection& operator=(const HttpConnection&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    bool send_raw(const std::string& bytes);
-    // Reads exactly n bytes (less when the peer closes first).
-    std::string read_exact(std::size_t n, int timeout_ms = 5000);
-    // Reads one HTTP response (Content-Length or chunked body).
-    bool read_response(HttpResponse* out, int timeout_ms = 10000);
-    // True when the peer has closed the connection (nothing more to read).
-    bool peer_closed(int timeout_ms = 3000);
-
-private:
-    bool fill(int timeout_ms);
-    int fd_ = -1;
-    std::string pending_;
+    kez::test::Process process_;
 };
 
 // An HTTP POST of a SOAP 1.2 envelope (Content-Length framing).
@@ -105,7 +80,8 @@ std::string soap_envelope(const std::string& header, const std::string& body);
 std::string wsa_header(const std::string& action, const std::string& message_id,
                        const std::string& more = "");
 
-// Evaluates an XPath expression over the document with xmllint; "" when nothing matches.
+// The XPath string value of the expression over the document ("" when nothing matches; a
+// count() gives its number as text).
 std::string xpath(const std::string& xml, const std::string& expr);
 
 // XPath step for an element of the WS-Addressing, WS-Scan or SOAP 1.2 namespace, whatever its
@@ -113,5 +89,9 @@ std::string xpath(const std::string& xml, const std::string& expr);
 std::string wsa(const std::string& local);
 std::string wscn(const std::string& local);
 std::string soap12(const std::string& local);
+
+// How many times the text occurs in the service's log, for waiting on the service's own
+// report that it got somewhere.
+int log_count(const Service& service, const std::string& text);
 
 }  // namespace wsdscan_test

@@ -1,7 +1,5 @@
 #include "scan_client.hpp"
 
-#include <jpeglib.h>
-#include <setjmp.h>
 #include <stdlib.h>
 
 namespace wsdscan_test {
@@ -65,7 +63,7 @@ Side retrieve_image(int port, int id, const std::string& token) {
         return side;
     }
     side.status = r.status;
-    const std::string ct = r.headers["content-type"];
+    const std::string ct = r.header("content-type");
     if (ct.rfind("multipart/related", 0) != 0) {
         side.reply_complete = true;
         side.fault = xpath(r.body, "count(//" + soap12("Fault") + ")") == "1";
@@ -89,49 +87,6 @@ Side retrieve_image(int port, int id, const std::string& token) {
     const size_t stop = end == std::string::npos ? r.body.size() : end - 2;  // CRLF before it
     side.image = r.body.substr(data, stop - data);
     return side;
-}
-
-namespace {
-
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void jpeg_error_exit(j_common_ptr cinfo) {
-    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
-}
-
-}  // namespace
-
-Decoded decode_jpeg(const std::string& bytes) {
-    Decoded d;
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpeg_error_exit;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return Decoded();
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 (unsigned long)bytes.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    std::vector<unsigned char> row(size_t(cinfo.output_width) * cinfo.output_components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        unsigned char* p = row.data();
-        jpeg_read_scanlines(&cinfo, &p, 1);
-    }
-    d.width = int(cinfo.output_width);
-    d.height = int(cinfo.output_height);
-    d.components = cinfo.output_components;
-    // Corrupt data shows as warnings; a clean side has none.
-    d.ok = err.mgr.num_warnings == 0;
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return d;
 }
 
 }  // namespace wsdscan_test

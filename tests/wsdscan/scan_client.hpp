@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness.hpp"
+#include "jpeg.hpp"
 
 namespace wsdscan_test {
 
@@ -38,10 +39,7 @@ struct Side {
 };
 Side retrieve_image(int port, int id, const std::string& token);
 
-struct Decoded {
-    bool ok = false;
-    int width = 0, height = 0, components = 0;
-};
-Decoded decode_jpeg(const std::string& bytes);
+using kez::test::decode_jpeg;
+using kez::test::DecodedJpeg;
 
 }  // namespace wsdscan_test

@@ -26,9 +26,21 @@ std::string sane_config_write(ScannerService& scanner) {
     return conf;
 }
 
-HttpResponse soap_call(int port, const std::string& envelope, bool ipv6) {
+kez::test::ProcessOptions scanimage_options(ScannerService& scanner, const std::vector<std::string>& args,
+                                            const std::string& log) {
+    kez::test::ProcessOptions o;
+    o.program = "/usr/bin/scanimage";
+    o.args = {"-d", "airscan:w0:Kez"};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    // The debug output shows the faults sane-airscan saw.
+    o.env = {{"SANE_CONFIG_DIR", scanner.sim().root() + "/sane"}, {"SANE_DEBUG_AIRSCAN", "1"}};
+    o.log = log;
+    return o;
+}
+
+HttpResponse soap_call(int port, const std::string& envelope, int family) {
     HttpResponse r;
-    HttpConnection c(port, ipv6);
+    HttpConnection c(port, family);
     if (c.ok() && c.send_raw(http_post(envelope))) c.read_response(&r);
     return r;
 }

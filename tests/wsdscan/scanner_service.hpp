@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "harness.hpp"
 #include "platform/vantor/sim_process.hpp"
@@ -29,8 +30,14 @@ private:
 // SANE_CONFIG_DIR; scanimage then reaches the service as airscan:w0:Kez.
 std::string sane_config_write(ScannerService& scanner);
 
-// Posts one SOAP request on a new connection (IPv6 loopback when ipv6) and reads the response.
-HttpResponse soap_call(int port, const std::string& envelope, bool ipv6 = false);
+// sane-airscan's scanimage reaching the service as airscan:w0:Kez through the configuration of
+// sane_config_write, with the arguments given and its output in the log.
+kez::test::ProcessOptions scanimage_options(ScannerService& scanner, const std::vector<std::string>& args,
+                                            const std::string& log);
+
+// Posts one SOAP request on a new connection to the loopback address of the family (AF_INET or
+// AF_INET6) and reads the response.
+HttpResponse soap_call(int port, const std::string& envelope, int family = AF_INET);
 
 // A WS-Scan request with the usual header; `action` is the WS-Scan operation name.
 std::string scan_request(const std::string& action, const std::string& body,

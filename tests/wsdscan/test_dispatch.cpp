@@ -60,15 +60,15 @@ Service* Dispatch::keepalive_;
 
 TEST_F(Dispatch, Ipv4AndIpv6ClientsShareTheListener) {
     for (bool v6 : {false, true}) {
-        HttpConnection c(service_->port(), v6);
+        HttpConnection c(service_->port(), v6 ? AF_INET6 : AF_INET);
         if (v6 && !c.ok()) GTEST_SKIP() << "no IPv6 loopback on this machine";
         ASSERT_TRUE(c.ok()) << (v6 ? "IPv6" : "IPv4");
         ASSERT_TRUE(c.send_raw(http_post(retrieve_unknown_job("urn:uuid:family"))));
         HttpResponse r;
         ASSERT_TRUE(c.read_response(&r)) << (v6 ? "IPv6" : "IPv4");
         EXPECT_EQ(header_text(r, "RelatesTo"), "urn:uuid:family");
-        EXPECT_EQ(r.headers["server"], "gSOAP/2.8");
-        EXPECT_EQ(r.headers["content-type"], "application/soap+xml; charset=utf-8");
+        EXPECT_EQ(r.header("server"), "gSOAP/2.8");
+        EXPECT_EQ(r.header("content-type"), "application/soap+xml; charset=utf-8");
     }
 }
 
@@ -165,11 +165,12 @@ TEST_F(Dispatch, RequestWithoutMessageIdGetsEmptyRelatesTo) {
 
 TEST_F(Dispatch, Sigusr1KeepsTheServiceRunning) {
     ASSERT_EQ(kill(service_->pid(), SIGUSR1), 0);
-    usleep(100000);
+    ASSERT_TRUE(wait_until([] { return log_count(*service_, "WSD SCAN func_exit") > 0; }))
+        << "the signal was not handled\n" << service_->log();
     HttpConnection c(service_->port());
     ASSERT_TRUE(c.send_raw(http_post(renew_request("urn:uuid:after-signal"))));
     EXPECT_EQ(c.read_exact(47).size(), 47u);
-    EXPECT_NE(service_->log().find("WSD SCAN func_exit"), std::string::npos);
+    EXPECT_TRUE(service_->process().running());
 }
 
 }  // namespace
@@ -201,7 +202,7 @@ TEST_F(Dispatch, TwoCreateScanJobsOnOneKeepAliveConnection) {
         HttpResponse r;
         ASSERT_TRUE(c.read_response(&r)) << "request " << i;
         ASSERT_EQ(r.status, 200) << r.body;
-        EXPECT_EQ(r.headers["connection"], "keep-alive");
+        EXPECT_EQ(r.header("connection"), "keep-alive");
         EXPECT_EQ(header_text(r, "To"), "urn:uuid:client-" + std::to_string(i));
         EXPECT_EQ(header_text(r, "RelatesTo"), "urn:uuid:create-" + std::to_string(i));
         EXPECT_EQ(header_text(r, "Action"),
@@ -250,23 +251,24 @@ TEST_F(Dispatch, RefusedTicketsAnswerFaults) {
 
 namespace {
 
-TEST_F(Dispatch, ConnectionsPastTheThreadBoundAreRefused) {
-    // Silent clients each hold a connection thread (until their receive time-out).
-    std::vector<std::unique_ptr<HttpConnection>> idle;
-    for (int i = 0; i < 32; ++i) {
-        idle.emplace_back(new HttpConnection(service_->port()));
-        ASSERT_TRUE(idle.back()->ok());
+// A Renew on a new connection gets the 47 bytes of its bare 400.
+bool renew_answered(int port) {
+    HttpConnection c(port);
+    return c.send_raw(http_post(renew_request("urn:uuid:silent"))) && c.read_exact(47).size() == 47u;
+}
+
+TEST_F(Dispatch, SilentConnectionsHoldNoRequestThread) {
+    // Clients that connect and send nothing wait in the connection front, not on request
+    // threads: more of them than there are request threads leave the service answering others.
+    std::vector<std::unique_ptr<HttpConnection>> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.emplace_back(new HttpConnection(service_->port()));
+        ASSERT_TRUE(silent.back()->ok());
     }
-    usleep(300000);
-    HttpConnection refused(service_->port());
-    ASSERT_TRUE(refused.ok());
-    EXPECT_TRUE(refused.peer_closed()) << "a connection past the bound is closed at once";
-    // Freed threads serve again.
-    idle.clear();
-    usleep(300000);
-    HttpConnection c(service_->port());
-    ASSERT_TRUE(c.send_raw(http_post(renew_request("urn:uuid:after-bound"))));
-    EXPECT_EQ(c.read_exact(47).size(), 47u);
+    EXPECT_TRUE(renew_answered(service_->port())) << "a request behind 40 silent connections";
+    for (const auto& c : silent) EXPECT_FALSE(c->peer_closed(0)) << "a silent connection was dropped at once";
+    silent.clear();
+    EXPECT_TRUE(renew_answered(service_->port())) << "a request after the silent connections closed";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using wsdscan_test::EventPost;
 
 namespace {
 
-// The string value of an XPath expression, by xmllint.
+// The string value of an XPath expression (libxml2).
 std::string event_xpath(const std::string& xml, const std::string& expr) {
     return wsdscan_test::xpath(xml, "string(" + expr + ")");
 }

@@ -1,10 +1,8 @@
 // A real WSD client against the service: sane-airscan's scanimage reads the scanner's elements
 // (its options come from the configuration) and scans a page from the simulated feeder.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -14,44 +12,30 @@ using namespace wsdscan_test;
 
 namespace {
 
-// Runs a command and returns what it printed (stdout and stderr); its exit status in *status.
-std::string run(const std::string& cmd, int* status) {
-    std::string out;
-    *status = -1;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        const int w = pclose(p);
-        if (w != -1 && WIFEXITED(w)) *status = WEXITSTATUS(w);
-    }
-    return out;
-}
-
 class SaneAirscan : public ::testing::Test {
 protected:
     void SetUp() override {
         scanner_.reset(new ScannerService("sheets=1\n"));
         ASSERT_TRUE(scanner_->ok());
-        conf_ = sane_config_write(*scanner_);
+        sane_config_write(*scanner_);
     }
     // scanimage bounded in time: one that hangs (even on the stop signal) is killed and fails
     // the test with what it printed, well before the test's own time limit.
-    std::string scanimage(const std::string& args) {
-        int status;
-        const std::string out =
-            run("SANE_CONFIG_DIR='" + conf_ + "' timeout -k 5 45 scanimage -d airscan:w0:Kez " + args, &status);
-        if (status == 124 || status == 137) ADD_FAILURE() << "scanimage did not finish within 45 s:\n" << out;
-        return out;
+    std::string scanimage(const std::vector<std::string>& args) {
+        kez::test::Process p(scanimage_options(*scanner_, args, scanner_->sim().root() + "/scanimage.log"));
+        if (!p.wait_end(std::chrono::seconds(45))) {
+            p.stop();
+            ADD_FAILURE() << "scanimage did not finish within 45 s:\n" << p.log();
+        }
+        return p.log();
     }
     std::unique_ptr<ScannerService> scanner_;
-    std::string conf_;
 };
 
 }  // namespace
 
 TEST_F(SaneAirscan, OptionsComeFromTheScannerConfiguration) {
-    const std::string out = scanimage("-A");
+    const std::string out = scanimage({"-A"});
     EXPECT_NE(out.find("--resolution 150|200|300|600dpi"), std::string::npos) << out;
     EXPECT_NE(out.find("--mode Color|Gray"), std::string::npos) << out;
     EXPECT_NE(out.find("--source ADF|ADF Duplex"), std::string::npos) << out;
@@ -62,7 +46,7 @@ TEST_F(SaneAirscan, OptionsComeFromTheScannerConfiguration) {
 TEST_F(SaneAirscan, ScansAPageFromTheFeeder) {
     const std::string file = scanner_->sim().root() + "/page.pnm";
     const std::string out =
-        scanimage("--source ADF --mode Gray --resolution 150 -x 100 -y 100 -o '" + file + "'");
+        scanimage({"--source", "ADF", "--mode", "Gray", "--resolution", "150", "-x", "100", "-y", "100", "-o", file});
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

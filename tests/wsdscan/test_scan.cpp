@@ -29,6 +29,11 @@ protected:
         sim_.reset();
     }
     int port() const { return service_->port(); }
+    // The first RetrieveImage of the job has started its scan (the service then answers every
+    // other RetrieveImage and CreateScanJob as busy until the side is out).
+    bool scanning_started() {
+        return wait_until([&] { return log_count(*service_, "Create SCAN thread") > 0; });
+    }
 
     // Retrieves sides until the job ends; the fault that ended it goes to *end.
     std::vector<Side> scan_all(const Job& job, Side* end, int limit = 10) {
@@ -77,7 +82,7 @@ TEST_F(Scan, FeederJobsGiveEverySideAtTheRequestedSize) {
             // Only the valid bytes of each block: the JPEG ends at its end marker.
             ASSERT_GE(s.image.size(), 2u);
             EXPECT_EQ(s.image.substr(s.image.size() - 2), "\xFF\xD9") << t.what << " side " << i;
-            const Decoded d = decode_jpeg(s.image);
+            const DecodedJpeg d = decode_jpeg(s.image);
             EXPECT_TRUE(d.ok) << t.what << " side " << i;
             EXPECT_EQ(d.width, t.width) << t.what;
             EXPECT_EQ(d.height, t.height) << t.what;
@@ -143,7 +148,9 @@ TEST_F(Scan, SecondRetrieveImageAtOnceGetsAFault) {
     ASSERT_TRUE(job.ok);
     Side first;
     std::thread t([&] { first = retrieve_image(port(), job.id, job.token); });
-    usleep(150000);
+    const bool started = scanning_started();
+    if (!started) t.join();
+    ASSERT_TRUE(started) << service_->log();
     const Side second = retrieve_image(port(), job.id, job.token);
     t.join();
     EXPECT_TRUE(second.fault);
@@ -158,7 +165,9 @@ TEST_F(Scan, CreateScanJobWhileScanningIsRefused) {
     ASSERT_TRUE(job.ok);
     Side first;
     std::thread t([&] { first = retrieve_image(port(), job.id, job.token); });
-    usleep(150000);
+    const bool started = scanning_started();
+    if (!started) t.join();
+    ASSERT_TRUE(started) << service_->log();
     const Job other = create_job(port(), {"ADF", -1, "RGB24", 300});
     t.join();
     EXPECT_FALSE(other.ok);
@@ -195,7 +204,7 @@ TEST(ScanKeepAlive, RepliesAfterASideAreNotMultipart) {
     HttpResponse next;
     ASSERT_TRUE(c.read_response(&next, 10000));
     EXPECT_EQ(next.status, 200);
-    EXPECT_EQ(next.headers["content-type"], "application/soap+xml; charset=utf-8");
+    EXPECT_EQ(next.header("content-type"), "application/soap+xml; charset=utf-8");
     EXPECT_EQ(next.headers.count("transfer-encoding"), 0u);
     EXPECT_EQ(xpath(next.body, "string(//" + wscn("ValidTicket") + ")"), "true");
 }

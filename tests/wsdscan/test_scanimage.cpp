@@ -4,13 +4,12 @@
 // scans normally.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "scanner_service.hpp"
@@ -57,52 +56,26 @@ protected:
         if (!missing.empty()) GTEST_SKIP() << "sane-airscan cannot run here: " << missing;
         scanner_.reset(new ScannerService("sheets=1\n"));
         ASSERT_TRUE(scanner_->ok());
-        conf_ = sane_config_write(*scanner_);
+        sane_config_write(*scanner_);
     }
     void TearDown() override {
         if (HasFailure() && scanner_) fprintf(stderr, "%s\n", scanner_->service().log().c_str());
     }
 
-    // Starts scanimage in batch mode into pages out/<tag>N.pnm; its output goes to out/<tag>.log.
-    pid_t scanimage_start(const std::string& tag, const std::vector<std::string>& args) {
-        const std::string log = scanner_->sim().root() + "/" + tag + ".log";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            setenv("SANE_CONFIG_DIR", conf_.c_str(), 1);
-            setenv("SANE_DEBUG_AIRSCAN", "1", 1);  // the log then shows the faults
-            std::vector<std::string> all = {kScanimage, "-d", "airscan:w0:Kez"};
-            all.insert(all.end(), args.begin(), args.end());
-            all.push_back("--batch=" + scanner_->sim().root() + "/" + tag + "%d.pnm");
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(kScanimage, argv.data());
-            _exit(127);
-        }
-        return pid;
+    // Starts scanimage in batch mode into pages <root>/<tag>N.pnm; its output goes to <root>/<tag>.log.
+    std::unique_ptr<kez::test::Process> scanimage_start(const std::string& tag, std::vector<std::string> args) {
+        args.push_back("--batch=" + scanner_->sim().root() + "/" + tag + "%d.pnm");
+        return std::unique_ptr<kez::test::Process>(new kez::test::Process(
+            scanimage_options(*scanner_, args, scanner_->sim().root() + "/" + tag + ".log")));
     }
 
     // Waits for scanimage (at most a minute) and returns what it printed.
-    std::string scanimage_finish(pid_t pid, const std::string& tag) {
-        for (int i = 0; i < 600; ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
-            usleep(100000);
+    std::string scanimage_finish(kez::test::Process& p) {
+        if (!p.wait_end(std::chrono::seconds(60))) {
+            p.stop();
+            ADD_FAILURE() << "scanimage did not finish within 60 s";
         }
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            ADD_FAILURE() << "scanimage did not finish";
-        }
-        std::ifstream in(scanner_->sim().root() + "/" + tag + ".log");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return p.log();
     }
 
     std::vector<Page> pages(const std::string& tag) {
@@ -116,7 +89,6 @@ protected:
     }
 
     std::unique_ptr<ScannerService> scanner_;
-    std::string conf_;
 };
 
 // Letter paper, so that the requested size is smaller than the feeder's largest.
@@ -149,7 +121,7 @@ TEST_F(Scanimage, EverySideArrivesAtTheRequestedSize) {
     for (const auto& t : cases) {
         scanner_->sim().set_scenario("sheets=" + std::to_string(t.sheets) + "\n");
         const std::string tag = "ok" + std::to_string(++n) + "-";
-        const std::string out = scanimage_finish(scanimage_start(tag, with_letter(t.args)), tag);
+        const std::string out = scanimage_finish(*scanimage_start(tag, with_letter(t.args)));
         const std::vector<Page> got = pages(tag);
         ASSERT_EQ(int(got.size()), t.pages) << t.what << "\n" << out;
         for (const Page& p : got) {
@@ -167,28 +139,31 @@ TEST_F(Scanimage, EmptyFeederJamAndCancelEndTheJobAndTheNextJobWorks) {
     const struct {
         const char* what;
         std::string scenario;
-        bool cancel;          // interrupt scanimage once the first side is on its way
+        bool cancel;          // interrupt scanimage while its RetrieveImage waits for the first side
         const char* message;  // what scanimage reports
     } cases[] = {
         {"empty feeder", "sheets=0\n", false, "Document feeder out of documents"},
         {"jam", "sheets=2\nfeeder_error=0x2002\n", false, "Document feeder jammed"},
-        {"cancel", "sheets=3\nbank=65536\nblock_delay_ms=300\n", true, "Operation was canceled"},
+        // The first block takes long enough for the cancel to come while RetrieveImage waits.
+        {"cancel", "sheets=3\nbank=65536\nblock_delay_ms=2000\n", true, "Operation was canceled"},
     };
     int n = 0;
     for (const auto& t : cases) {
         scanner_->sim().set_scenario(t.scenario);
         const std::string tag = "fault" + std::to_string(++n) + "-";
-        const pid_t pid = scanimage_start(tag, with_letter({"--source", "ADF", "--resolution", "300"}));
+        // The service's log holds the earlier cases too: what this case waits for is counted.
+        const Service& service = scanner_->service();
+        const int retrieves = log_count(service, "__wscn__RetrieveImage Start");
+        const int scans_ended = log_count(service, "scan_thread_blockmode==> END");
+        const auto scan = scanimage_start(tag, with_letter({"--source", "ADF", "--resolution", "300"}));
         if (t.cancel) {
-            // scanimage cancels the job on SIGINT: the service gets CancelJob.
-            for (int i = 0; i < 100 && scanner_->service().log().find("RetrieveImage Start") ==
-                                           std::string::npos;
-                 ++i)
-                usleep(50000);
-            usleep(300000);
-            kill(pid, SIGINT);
+            // scanimage cancels the job on SIGINT: the service gets CancelJob and answers the
+            // waiting RetrieveImage with the cancel fault.
+            ASSERT_TRUE(wait_until([&] { return log_count(service, "__wscn__RetrieveImage Start") > retrieves; }))
+                << "scanimage never asked for the side\n" << service.log();
+            scan->signal(SIGINT);
         }
-        const std::string out = scanimage_finish(pid, tag);
+        const std::string out = scanimage_finish(*scan);
         EXPECT_NE(out.find(t.message), std::string::npos) << t.what << "\n" << out;
         EXPECT_TRUE(pages(tag).empty()) << t.what;
         if (t.cancel) {
@@ -196,17 +171,15 @@ TEST_F(Scanimage, EmptyFeederJamAndCancelEndTheJobAndTheNextJobWorks) {
             EXPECT_NE(out.find("ClientErrorJobCancelled"), std::string::npos) << out;
             // The cancelled scan stops at the block thread's next round; until then the
             // service takes no new job.
-            for (int i = 0; i < 50 && scanner_->service().log().find("scan_thread_blockmode==> END") ==
-                                          std::string::npos;
-                 ++i)
-                usleep(100000);
+            ASSERT_TRUE(wait_until([&] { return log_count(service, "scan_thread_blockmode==> END") > scans_ended; }))
+                << "the cancelled scan did not stop\n" << service.log();
         }
 
         // The next job scans its sheet.
         scanner_->sim().set_scenario("sheets=1\n");
         const std::string next = "next" + std::to_string(n) + "-";
         const std::string out2 =
-            scanimage_finish(scanimage_start(next, with_letter({"--source", "ADF"})), next);
+            scanimage_finish(*scanimage_start(next, with_letter({"--source", "ADF"})));
         EXPECT_EQ(pages(next).size(), 1u) << t.what << ": next job\n" << out2
                                           << scanner_->service().log().substr(
                                                  scanner_->service().log().size() > 6000

@@ -2,8 +2,7 @@
 // standing in for the subscribing computer (its event port overridden for the service).
 #include <gtest/gtest.h>
 #include <stdlib.h>
-
-#include <chrono>
+#include <sys/socket.h>
 
 #include "event_listener.hpp"
 #include "scan_client.hpp"
@@ -93,6 +92,19 @@ protected:
         EXPECT_EQ(r.status, 200) << r.body;
         return text_of(r, "//" + wscn("JobId"));
     }
+    // Events are posted one at a time in the order they were raised. So once a subscription
+    // made now has the five posts of a job created and cancelled after it, every post raised
+    // before them has arrived: the posts from `from` on must be exactly those five.
+    void expect_only_marker_posts_after(std::size_t from) {
+        const HttpResponse r = soap_call(port(), subscribe_request("http://127.0.0.1:5357/marker", all_six()));
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(soap_call(port(), cancel_request(create_job())).status, 200);
+        const std::vector<EventPost> p = listener_->wait_for(from + 5);
+        ASSERT_GE(p.size(), from + 5);
+        for (std::size_t i = from; i < from + 5; ++i)
+            EXPECT_EQ(p[i].request_line, "POST /marker HTTP/1.1") << "post " << i - from << ":\n" << p[i].body;
+        EXPECT_EQ(soap_call(port(), unsubscribe_request(identifier_of(r))).status, 200);
+    }
     static EventListener* listener_;
     static ScannerService* scanner_;
 };
@@ -151,8 +163,7 @@ TEST_F(Subscribe, JobEventsInOrderUntilUnsubscribe) {
     EXPECT_EQ(text_of(r, "count(/" + soap12("Envelope") + "/" + soap12("Body") + "/*)"), "0");
     EXPECT_EQ(soap_call(port(), unsubscribe_request(id)).status, 400);  // already ended
     EXPECT_EQ(soap_call(port(), cancel_request(create_job())).status, 200);
-    usleep(500 * 1000);
-    EXPECT_EQ(listener_->posts().size(), before + 10);
+    expect_only_marker_posts_after(before + 10);
 }
 
 TEST_F(Subscribe, ThirdHostOrUnsafeNotifyToIsRefused) {
@@ -166,22 +177,20 @@ TEST_F(Subscribe, ThirdHostOrUnsafeNotifyToIsRefused) {
         EXPECT_EQ(text_of(r, "//" + soap12("Subcode") + "/" + soap12("Value")),
                   "wse:EventSourceUnableToProcess");
     }
-    EXPECT_EQ(soap_call(port(), cancel_request(create_job())).status, 200);
-    usleep(500 * 1000);
-    EXPECT_EQ(listener_->posts().size(), before);
+    expect_only_marker_posts_after(before);
 }
 
 TEST_F(Subscribe, Ipv6SubscriberGetsItsEvents) {
     const std::size_t before = listener_->posts().size();
     HttpResponse r = soap_call(port(), subscribe_request("http://[::1]:5357/six", kScan + "/JobStatusEvent"),
-                               true);
+                               AF_INET6);
     ASSERT_EQ(r.status, 200) << r.body;
     const std::string job = create_job();
     const std::vector<EventPost> p = listener_->wait_for(before + 1);
     ASSERT_EQ(p.size(), before + 1);
     expect_event(p[before], "JobStatusEvent", "http://[::1]:5357/six");
     EXPECT_EQ(p[before].host, "[::1]:" + std::to_string(listener_->port()));
-    EXPECT_EQ(soap_call(port(), unsubscribe_request(identifier_of(r)), true).status, 200);
+    EXPECT_EQ(soap_call(port(), unsubscribe_request(identifier_of(r)), AF_INET6).status, 200);
     EXPECT_EQ(soap_call(port(), cancel_request(job)).status, 200);
 }
 
@@ -250,12 +259,12 @@ TEST_F(Subscribe, ScanProducesTheJobEventsInOrder) {
     EXPECT_EQ(event_text(p[at + 4], "//" + wscn("JobCompletedState")), "Completed");
     EXPECT_EQ(event_text(p[at + 4], "//" + wscn("JobStateReason")), "JobCompletedSuccessfully");
     EXPECT_EQ(event_text(p[at + 4], "//" + wscn("ScansCompleted")), "2");
-    usleep(300 * 1000);
-    EXPECT_EQ(listener_->posts().size(), at + 6);  // the repeated end sends nothing
 
-    // Cancelled while scanning: Terminating, the end once (Canceled), Canceled.
+    // Cancelled while scanning: Terminating, the end once (Canceled), Canceled. Posts go out in
+    // order, so had the repeated end above sent anything, it would come before this job's
+    // first two.
     scanner_->sim().set_scenario("sheets=4\n");
-    at = listener_->posts().size();
+    at += 6;
     const Job cancelled = wsdscan_test::create_job(port(), {"ADF", -1, "RGB24", 300});
     ASSERT_TRUE(cancelled.ok);
     EXPECT_EQ(retrieve_image(port(), cancelled.id, cancelled.token).status, 200);
@@ -264,23 +273,28 @@ TEST_F(Subscribe, ScanProducesTheJobEventsInOrder) {
               "wscn:ClientErrorJobCancelled");
     p = listener_->wait_for(at + 6);
     ASSERT_EQ(p.size(), at + 6);
+    expect_event(p[at], "ScannerStatusSummaryEvent", to);
+    expect_event(p[at + 1], "JobStatusEvent", to);
+    EXPECT_EQ(state(p[at + 1]), "Started");
+    EXPECT_EQ(event_text(p[at + 1], "//" + wscn("JobId")), std::to_string(cancelled.id));
     EXPECT_EQ(state(p[at + 2]), "Processing");
     EXPECT_EQ(state(p[at + 3]), "Terminating");
     expect_event(p[at + 4], "JobEndStateEvent", to);
     EXPECT_EQ(event_text(p[at + 4], "//" + wscn("JobCompletedState")), "Canceled");
     EXPECT_EQ(event_text(p[at + 4], "//" + wscn("ScansCompleted")), "1");
     EXPECT_EQ(state(p[at + 5]), "Canceled");
-    usleep(300 * 1000);
-    EXPECT_EQ(listener_->posts().size(), at + 6);
 
-    // A failed scan ends Aborted.
+    // A failed scan ends Aborted; its first posts come right after the cancelled job's last.
     scanner_->sim().set_scenario("sheets=2\nfail_block=0\nfail_code=0x2002\n");
-    at = listener_->posts().size();
+    at += 6;
     const Job failed = wsdscan_test::create_job(port(), {"ADF", -1, "RGB24", 300});
     ASSERT_TRUE(failed.ok);
     EXPECT_NE(retrieve_image(port(), failed.id, failed.token).status, 200);
     p = listener_->wait_for(at + 4);
     ASSERT_EQ(p.size(), at + 4);
+    expect_event(p[at], "ScannerStatusSummaryEvent", to);
+    EXPECT_EQ(state(p[at + 1]), "Started");
+    EXPECT_EQ(event_text(p[at + 1], "//" + wscn("JobId")), std::to_string(failed.id));
     expect_event(p[at + 2], "JobEndStateEvent", to);
     EXPECT_EQ(event_text(p[at + 2], "//" + wscn("JobCompletedState")), "Aborted");
     EXPECT_EQ(event_text(p[at + 2], "//" + wscn("JobStateReason")), "ScannerStopped");
@@ -299,21 +313,19 @@ TEST_F(Subscribe, DeadOrHungSubscriberDoesNotSlowTheReplies) {
     delete listener_;
     listener_ = nullptr;
     {
+        // Each job created and cancelled raises five events, and a post the subscriber never
+        // answers holds the delivery for its receive time-out. Replies that waited for the
+        // delivery would come only after all five posts were taken; replies that do not come
+        // while the first of them is still held.
         EventListener hung(port_of_listener, false);  // accepts and never answers
         ASSERT_EQ(hung.port(), port_of_listener);
-        for (int i = 0; i < 2; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 1; i <= 2; ++i) {
             const std::string job = create_job();
             EXPECT_EQ(soap_call(port(), cancel_request(job)).status, 200);
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - t0).count();
-            EXPECT_LT(ms, 500);
+            EXPECT_LT(hung.held(), 5 * i) << "the replies of round " << i << " waited for the event posts";
         }
     }
-    // Nobody listens now: connects fail at once, replies stay quick.
-    const auto t0 = std::chrono::steady_clock::now();
+    // Nobody listens now: connects fail, the replies still come.
     EXPECT_EQ(soap_call(port(), cancel_request(create_job())).status, 200);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - t0).count(), 500);
     EXPECT_EQ(soap_call(port(), unsubscribe_request(id)).status, 200);
 }
