@@ -30,6 +30,11 @@ static inline void kez_compat_setup_timer(struct timer_list *t, void (*fn)(unsig
 #define setup_timer kez_compat_setup_timer
 #endif
 
+/* 4.16: poll's event mask got its own checked type. */
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(4, 16, 0)
+#define kez_poll_t __poll_t
+#endif
+
 /* 5.6: /proc entries take their own operations; they are made from the file operations. */
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 6, 0)
 static struct proc_ops kez_compat_proc_ops;

@@ -115,15 +115,20 @@ static int kez_scan_engine_mmap(struct file *file, struct vm_area_struct *vma)
 	return -ENOMEM;
 }
 
+/* poll's event mask: unsigned int in 4.4, a type of its own later (kez_compat.h). */
+#ifndef kez_poll_t
+#define kez_poll_t unsigned int
+#endif
+
 /* Blocks until the next image-path event (or a signal) and then reports every event bit. */
-static unsigned int kez_scan_engine_poll(struct file *file, poll_table *table)
+static kez_poll_t kez_scan_engine_poll(struct file *file, poll_table *table)
 {
 	WRITE_ONCE(iCheckThFinishFlag, 1);
 	if (!READ_ONCE(Dx_queue_wakeup_flag))
 		wait_event_interruptible(Dx_queue, READ_ONCE(Dx_queue_wakeup_flag));
 	WRITE_ONCE(Dx_queue_wakeup_flag, 0);
 	poll_wait(file, &Dx_queue, table);
-	return 0xFFFFFFFFu;
+	return (__force kez_poll_t)0xFFFFFFFFu;
 }
 
 const struct file_operations kez_scan_engine_fops = {
