@@ -5,11 +5,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 
 #include "common/identity.hpp"
+#include "temp_root.hpp"
 
 namespace {
 
@@ -18,23 +18,10 @@ const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]
 // A temporary KEZ_ROOT with a /datafs directory, removed afterwards.
 class NvramRoot : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kez-identity.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        ASSERT_EQ(mkdir((root_ + "/datafs").c_str(), 0755), 0);
-        setenv("KEZ_ROOT", root_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("KEZ_ROOT");
-        std::string cmd = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    void write_nvram(const std::string& bytes) {
-        std::ofstream f(root_ + "/datafs/nvram.bin", std::ios::binary);
-        f << bytes;
-    }
-    std::string root_;
+    void SetUp() override { setenv("KEZ_ROOT", root_.path().c_str(), 1); }
+    void TearDown() override { unsetenv("KEZ_ROOT"); }
+    void write_nvram(const std::string& bytes) { root_.write("/datafs/nvram.bin", bytes); }
+    kez::test::TempRoot root_ = kez::test::TempRoot({"/datafs"}, "kez-identity");
 };
 
 TEST(Uuid, TextsAreFreshAndWellFormed) {

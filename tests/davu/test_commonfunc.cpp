@@ -8,40 +8,28 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "davuH.h"
 #include "davuparser.h"
 #include "document_file.hpp"
+#include "files.hpp"
 #include "nvram_xml.h"
+#include "temp_root.hpp"
 
 namespace {
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char t[] = "/tmp/kez_common_XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        dir = t;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    // Writes the file in the directory; its path.
     std::string file(const std::string &name, const std::string &content)
     {
-        std::string p = dir + "/" + name;
-        std::ofstream(p) << content;
-        return p;
+        root.write("/" + name, content);
+        return root.at("/" + name);
     }
-    static std::string slurp(const std::string &p)
-    {
-        std::ifstream f(p);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    std::string dir;
+    static std::string slurp(const std::string &p) { return kez::test::read_file(p); }
+    kez::test::TempRoot root = kez::test::TempRoot({}, "kez_common");
+    const std::string dir = root.path();
 };
 
 using CommonFunc = TempDir;

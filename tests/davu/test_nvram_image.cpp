@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/paths.hpp"
 #include "davu/nvram/nvram_image.hpp"
+#include "files.hpp"
+#include "temp_root.hpp"
 
 namespace {
 
@@ -23,23 +23,12 @@ namespace {
 class NvramFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kez_nvram_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
         const char* old = std::getenv("KEZ_ROOT");
         had_root_ = old != nullptr;
         if (had_root_) old_root_ = old;
-        setenv("KEZ_ROOT", root_.c_str(), 1);
-        ASSERT_EQ(mkdir((root_ + "/datafs").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((root_ + "/tmp").c_str(), 0755), 0);
+        setenv("KEZ_ROOT", root_.path().c_str(), 1);
     }
     void TearDown() override {
-        for (const char* f : {"/datafs/nvram.bin", "/datafs/keznvram.bin", "/tmp/fw_ver.txt",
-                              "/tmp/fw_verdate.txt", "/tmp/ftdram.txt"})
-            unlink(kez::path(f).c_str());
-        rmdir((root_ + "/datafs").c_str());
-        rmdir((root_ + "/tmp").c_str());
-        rmdir(root_.c_str());
         if (had_root_)
             setenv("KEZ_ROOT", old_root_.c_str(), 1);
         else
@@ -47,14 +36,11 @@ protected:
     }
 
     static void put(const char* fixed, const std::string& bytes) {
-        std::ofstream(kez::path(fixed), std::ios::binary) << bytes;
+        ASSERT_TRUE(kez::test::write_file(kez::path(fixed), bytes)) << fixed;
     }
-    static std::string get(const char* fixed) {
-        std::ifstream in(kez::path(fixed), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string get(const char* fixed) { return kez::test::read_file(kez::path(fixed)); }
 
-    std::string root_;
+    kez::test::TempRoot root_ = kez::test::TempRoot({"/datafs", "/tmp"}, "kez_nvram");
     std::string old_root_;
     bool had_root_ = false;
 };
@@ -256,11 +242,11 @@ TEST_F(NvramFiles, ShortOrMissingImageIsAnErrorAndLeavesTheImage) {
     }
     // No /datafs at all: the write fails instead of creating anything elsewhere.
     unlink(kez::path("/datafs/nvram.bin").c_str());
-    ASSERT_EQ(rmdir((root_ + "/datafs").c_str()), 0);
+    ASSERT_EQ(rmdir(root_.at("/datafs").c_str()), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(kez::write_nvram(img), -1);
     testing::internal::GetCapturedStderr();
-    mkdir((root_ + "/datafs").c_str(), 0755);
+    root_.mkdir("/datafs");
 }
 
 // ============================================================================================
