@@ -1,7 +1,9 @@
 // Connections to the scanner-control daemon's unix sockets.
 #pragma once
 
-// Creates a unix stream socket, stores it as the command fd for "/tmp/gensock.socket" or the
-// image fd for "/tmp/gensock_img.socket" and connects it to the fixed path (under the root).
-// 0 on success, -1 on failure (a socket whose connect failed is closed and not stored).
+// Connects a unix stream socket to the fixed path (under the root) through the scanner-control
+// library and stores it as the command fd for "/tmp/gensock.socket" or the image fd for
+// "/tmp/gensock_img.socket". 0 on success, -1 on failure (nothing is stored, no descriptor is
+// left open). The library re-opens the connection under the same number when the device
+// program restarts.
 int do_init_unixsocket(const char* path);

@@ -2,8 +2,13 @@
 #include "platform/kvcc/kvcc.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -26,6 +31,49 @@ std::mutex& fd_lock(int fd) {
     auto& m = table[fd];
     if (!m) m.reset(new std::mutex);
     return *m;
+}
+
+// ------------------------------------------------------------------------------------------
+// Re-opening: the socket path of every descriptor kvcc_connect made. When the device program
+// goes away (it restarts), the descriptor is connected again under the same number (dup2), so
+// the handle a caller holds, or gave a library, stays valid and never names another file.
+// ------------------------------------------------------------------------------------------
+std::mutex g_paths_lock;
+std::unordered_map<int, std::string>& connected_paths() {
+    static std::unordered_map<int, std::string> paths;
+    return paths;
+}
+
+std::string path_of(int fd) {
+    std::lock_guard<std::mutex> g(g_paths_lock);
+    auto it = connected_paths().find(fd);
+    return it == connected_paths().end() ? std::string() : it->second;
+}
+
+// True when the device program has closed its end (nothing or an error left to read).
+bool peer_gone(int fd) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLERR | POLLNVAL)) return true;
+    char c;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+// Connects the descriptor's socket path again under the same number; caller holds its lock.
+int reconnect_locked(int fd) {
+    const std::string path = path_of(fd);
+    if (path.empty()) return -1;
+    const int fresh = kvcc::connect_unix(path.c_str());
+    if (fresh < 0) return -1;
+    const int rc = ::dup3(fresh, fd, O_CLOEXEC);
+    ::close(fresh);
+    return rc == fd ? 0 : -1;
+}
+
+// Before an exchange: a descriptor whose device program went away is connected again.
+void revive_locked(int fd) {
+    if (peer_gone(fd)) reconnect_locked(fd);
 }
 
 // dwADF of the scan parameters last written or read, for the page-end countdown.
@@ -75,7 +123,11 @@ int exchange_locked(int fd, const Command& c, ScannerStatus* answer) {
 int exchange(int fd, const Command& c, ScannerStatus* answer) {
     if (fd < 0) return -1;
     std::lock_guard<std::mutex> g(fd_lock(fd));
-    return exchange_locked(fd, c, answer);
+    revive_locked(fd);
+    const int rc = exchange_locked(fd, c, answer);
+    // A failed exchange leaves the stream out of step: start the next one on a new connection.
+    if (rc != 0) reconnect_locked(fd);
+    return rc;
 }
 
 // The result rule of calls without a status record: -1 or the answer's code.
@@ -106,6 +158,7 @@ int write_gamma_channel(int fd, uint16_t dtq, const uint16_t* table, int len) {
 int block_record(int fd, bool request, BlockImageStatus* blk) {
     if (fd < 0 || blk == nullptr) return -1;
     std::lock_guard<std::mutex> g(fd_lock(fd));
+    if (request) revive_locked(fd);
     if (request) {
         const kez::ActionCommandWire cmd =
             kez::wire(kez::make_action_command(KEZ_OP_IMAGE, KEZ_SUB_BLOCKSTATUS, 0, 0));
@@ -129,7 +182,34 @@ extern "C" {
 int kvcc_connect(const char* socket_path) {
     if (socket_path == nullptr) return -1;
     const std::string p = kez::path(socket_path);
-    return kvcc::connect_unix(p.c_str());
+    const int fd = kvcc::connect_unix(p.c_str());
+    if (fd >= 0) {
+        std::lock_guard<std::mutex> g(g_paths_lock);
+        connected_paths()[fd] = p;
+    }
+    return fd;
+}
+
+int kvcc_reconnect(int fd) {
+    if (fd < 0) return -1;
+    std::lock_guard<std::mutex> g(fd_lock(fd));
+    return reconnect_locked(fd);
+}
+
+int kvcc_revive(int fd) {
+    if (fd < 0) return -1;
+    std::lock_guard<std::mutex> g(fd_lock(fd));
+    if (!peer_gone(fd)) return 0;
+    return reconnect_locked(fd);
+}
+
+int kvcc_close(int fd) {
+    if (fd < 0) return -1;
+    {
+        std::lock_guard<std::mutex> g(g_paths_lock);
+        connected_paths().erase(fd);
+    }
+    return ::close(fd);
 }
 
 int kvcc_inqury_status(int fd, ScannerStatus* status) {

@@ -97,6 +97,20 @@ extern "C" {
  * KVCC_IMG_SOCKET), mapped through kez_path_c. Returns the descriptor, or -1. */
 int kvcc_connect(const char *socket_path);
 
+/* Connects a descriptor that kvcc_connect made to its socket again, under the same number (so
+ * a handle given to a library stays valid); for a device program that restarted. 0, or -1 when
+ * the device program does not accept (the descriptor is then left as it was). Every exchange of
+ * this library does this itself when the device program has closed its end before the exchange,
+ * and after an exchange that failed. */
+int kvcc_reconnect(int fd);
+
+/* Reconnects (as kvcc_reconnect) only when the device program has closed its end: 0 while the
+ * connection is usable, -1 when it is gone and could not be opened again. */
+int kvcc_revive(int fd);
+
+/* Closes a descriptor that kvcc_connect made and forgets its path. */
+int kvcc_close(int fd);
+
 /* Status inquiry (0x12/2). 0 and the record filled with the scanner's current status, or -1 with
  * the record unchanged. */
 int kvcc_inqury_status(int fd, ScannerStatus *status);

@@ -1,16 +1,29 @@
 // kez_webhost: the embedded web server stand-in. Listens on port 8080 (KEZ_PORT_8080), loads the
 // handler library, hands it the scanner-control handle and the USB interrupt routine, and maps
 // each HTTP resource to the library's exports (routes.cpp).
+//
+// Connections are served by a pool of epoll threads, not a thread each, with a bound on all
+// connections and on those of one address; on top of the idle time-out every request has a
+// deadline for its header and body (the connection front's settings), so silent or trickling
+// connections cannot take the server from normal clients.
 #include <microhttpd.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
+#include "common/front.hpp"
 #include "common/paths.hpp"
 #include "handler_library.hpp"
 #include "platform/kvcc/kvcc.h"
@@ -29,6 +42,113 @@ struct Connection {
     std::string body;
     bool too_large = false;
 };
+
+/* ------------------------------------------------------------------------------------------
+ * Request deadlines
+ * ------------------------------------------------------------------------------------------ */
+
+using Clock = std::chrono::steady_clock;
+
+// Every open connection with the time by which its current request must have arrived whole.
+// A connection past its deadline is shut down; the server then closes it as a peer gone.
+class Deadlines {
+public:
+    explicit Deadlines(const kez::front::Limits &limits) : limits_(limits) {}
+
+    // A new connection: its first request header must come within the header deadline.
+    void started(MHD_Connection *c)
+    {
+        const MHD_ConnectionInfo *info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (!info)
+            return;
+        std::lock_guard<std::mutex> g(lock_);
+        entries_[c] = Entry{info->connect_fd, Clock::now() + ms(limits_.header_ms)};
+    }
+    // The header is in: the body may take its announced length at the minimum rate.
+    void header_done(MHD_Connection *c, unsigned long long body_length)
+    {
+        set(c, Clock::now() + ms(limits_.header_ms + (long long)(body_length * 1000 / limits_.body_rate)));
+    }
+    // The request is whole: the answer has no deadline here (the idle time-out watches it).
+    void request_done(MHD_Connection *c) { set(c, Clock::time_point::max()); }
+    // The answer went: a kept connection waits for its next request at most the keep-alive time.
+    void answered(MHD_Connection *c) { set(c, Clock::now() + ms(limits_.keepalive_idle_ms)); }
+    void closed(MHD_Connection *c)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        entries_.erase(c);
+    }
+
+    void start()
+    {
+        thread_ = std::thread([this] { watch(); });
+    }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    struct Entry {
+        int fd;
+        Clock::time_point deadline;
+    };
+    static std::chrono::milliseconds ms(long long n) { return std::chrono::milliseconds(n); }
+
+    void set(MHD_Connection *c, Clock::time_point deadline)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        auto it = entries_.find(c);
+        if (it != entries_.end())
+            it->second.deadline = deadline;
+    }
+    // Shuts down the late ones. Under the lock, so the server cannot have closed the descriptor
+    // (it reports the close first) and its number cannot name another connection.
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        while (!stopping_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(200));
+            const Clock::time_point now = Clock::now();
+            for (auto &e : entries_)
+                if (now >= e.second.deadline) {
+                    shutdown(e.second.fd, SHUT_RDWR);
+                    e.second.deadline = Clock::time_point::max();
+                }
+        }
+    }
+
+    kez::front::Limits limits_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::unordered_map<MHD_Connection *, Entry> entries_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
+
+Deadlines *deadlines = nullptr;
+
+void on_connection(void *, struct MHD_Connection *connection, void **, enum MHD_ConnectionNotificationCode code)
+{
+    if (code == MHD_CONNECTION_NOTIFY_STARTED)
+        deadlines->started(connection);
+    else
+        deadlines->closed(connection);
+}
+
+// The library's scanner-control descriptors, connected again (under their numbers) when the
+// device program has restarted since the last request.
+void revive_scanner_sockets()
+{
+    kvcc_revive(scanner_sockets().command);
+    kvcc_revive(scanner_sockets().image);
+}
 
 // The USB interrupt routine the library sends its 8-byte packets through. No computer is
 // connected by USB here: the packet is traced.
@@ -85,6 +205,9 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
     auto *state = static_cast<Connection *>(*con_cls);
     if (!state) {
         *con_cls = new Connection;
+        const char *length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                         MHD_HTTP_HEADER_CONTENT_LENGTH);
+        deadlines->header_done(connection, length ? std::strtoull(length, nullptr, 10) : 0);
         return MHD_YES;
     }
     if (*upload_data_size) {
@@ -95,8 +218,11 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
         *upload_data_size = 0;
         return MHD_YES;
     }
+    deadlines->request_done(connection);
     if (state->too_large)
         return send(connection, Response{413, "text/plain", "request body too large\n", ""});
+
+    revive_scanner_sockets();
 
     Request request;
     request.method = method;
@@ -110,8 +236,9 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
     return send(connection, response);
 }
 
-void on_completed(void *, struct MHD_Connection *, void **con_cls, enum MHD_RequestTerminationCode)
+void on_completed(void *, struct MHD_Connection *connection, void **con_cls, enum MHD_RequestTerminationCode)
 {
+    deadlines->answered(connection);
     delete static_cast<Connection *>(*con_cls);
     *con_cls = nullptr;
 }
@@ -154,14 +281,25 @@ int main(int argc, char **argv)
     if (scanner_sockets().image < 0)
         std::fprintf(stderr, "kez_webhost: no image connection (%s)\n", KVCC_IMG_SOCKET);
 
+    kez::front::Limits defaults;
+    defaults.threads = 16;            // epoll threads of the pool
+    defaults.max_connections = 2048;  // beyond it the excess waits in the listen backlog
+    defaults.per_address = 64;        // connections of one address
+    const kez::front::Limits limits = kez::front::limits_from_env(defaults);
+    Deadlines request_deadlines(limits);
+    deadlines = &request_deadlines;
+    request_deadlines.start();
+
     int port = kez::port(8080);
     // IPv6 and IPv4 on one socket where the host has IPv6, else IPv4 alone.
     struct MHD_Daemon *daemon = nullptr;
     for (unsigned family : {(unsigned)MHD_USE_DUAL_STACK, 0u}) {
-        daemon = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG |
-                                      family,
-                                  (uint16_t)port, nullptr, nullptr, on_request, &library, MHD_OPTION_NOTIFY_COMPLETED,
-                                  on_completed, nullptr, MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
+        daemon = MHD_start_daemon(
+            MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | family, (uint16_t)port, nullptr, nullptr, on_request,
+            &library, MHD_OPTION_NOTIFY_COMPLETED, on_completed, nullptr, MHD_OPTION_NOTIFY_CONNECTION, on_connection,
+            nullptr, MHD_OPTION_THREAD_POOL_SIZE, (unsigned)limits.threads, MHD_OPTION_CONNECTION_LIMIT,
+            (unsigned)limits.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, (unsigned)limits.per_address,
+            MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
         if (daemon)
             break;
     }
@@ -176,6 +314,7 @@ int main(int argc, char **argv)
     while (!stop_requested)
         pause();
     MHD_stop_daemon(daemon);
+    request_deadlines.stop();
     // The library's detached scan threads may still run: leave without running its destructors.
     std::fflush(stdout);
     std::_Exit(0);
