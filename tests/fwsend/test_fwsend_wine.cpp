@@ -4,6 +4,7 @@
 // the device search. Also the firmware images, read back from the .exe by icoutils' wrestool.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -209,15 +210,20 @@ const std::string kNotFound = "Device not found!!\nEnd program...\n";
 const std::string kNotFoundChinese = "設備未找到!!\n結束 程序...\n";
 const std::string kNoArgument = "Warning - no following argument!!\n";
 const std::string kNoArgumentChinese = "警告 - no following argument!!\n";
+const std::string kNoDescriptor = "Get device descriptor error!!\n";
 
 // Without a scanner every run ends at the device search with message 3 and exit status 1 (the
 // update failed); an option that lacks its number gets message 0 first and the run goes on.
+// A still-image device name that Wine opens (a dosdevices link to /dev/null) but that answers
+// no descriptor request shows that the search really opens \\.\usbscan<n>: message 1, and the
+// search goes on to its end.
 TEST_F(FwsendUnderWine, EndsAtTheDeviceSearchInTheUsersLanguage) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
         std::string lang;
         std::string output;  // each message is followed by "\n"
+        int device = -1;     // n of a \\.\usbscan<n> that opens, or -1
     };
     const Case cases[] = {
         {"no scanner", {}, kEnglish, kNotFound + "\n"},
@@ -227,10 +233,18 @@ TEST_F(FwsendUnderWine, EndsAtTheDeviceSearchInTheUsersLanguage) {
         {"Traditional Chinese user", {}, kChinese, big5(kNotFoundChinese + "\n")},
         {"Traditional Chinese user, -b without its number", {"-x", "-b"}, kChinese,
          big5(kNoArgumentChinese + "\n" + kNotFoundChinese + "\n")},
+        {"a device without a descriptor", {}, kEnglish, kNoDescriptor + "\n" + kNotFound + "\n", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string link = root_->at("/prefix/dosdevices/usbscan" + std::to_string(c.device));
+        if (c.device >= 0) {
+            ASSERT_EQ(symlink("/dev/null", link.c_str()), 0) << link;
+        }
         const WineRun r = run(c.args, c.lang);
+        if (c.device >= 0) {
+            ASSERT_EQ(unlink(link.c_str()), 0) << link;
+        }
         ASSERT_TRUE(r.ended) << r.describe << " within " << kRunBound.count() << " s\nstderr:\n"
                              << r.err;
         EXPECT_EQ(r.exit_code, 1) << r.describe << "\nstderr:\n" << r.err;
@@ -239,15 +253,17 @@ TEST_F(FwsendUnderWine, EndsAtTheDeviceSearchInTheUsersLanguage) {
 }
 
 // The resource directory as wrestool lists it: "--type='BINARY' --name=120 --language=1028
-// [offset=0x... size=N]" per resource.
+// [offset=0x... size=N]" per resource. Name/language -> size, of the BINARY ones.
 std::map<std::string, unsigned long> binary_resources(const std::string& listing) {
     std::map<std::string, unsigned long> found;
-    const std::regex line(R"(--type='BINARY' --name=(\S+) --language=(\d+) \[offset=0x[0-9a-f]+ size=(\d+)\])");
+    const std::regex line(
+        R"(--type='BINARY' --name=(\S+) --language=(\d+) \[offset=0x[0-9a-f]+ size=(\d+)\])");
     std::istringstream in(listing);
     std::string text;
     std::smatch m;
     while (std::getline(in, text))
-        if (std::regex_search(text, m, line)) found[m[1].str() + "/" + m[2].str()] = std::stoul(m[3].str());
+        if (std::regex_search(text, m, line))
+            found[m[1].str() + "/" + m[2].str()] = std::stoul(m[3].str());
     return found;
 }
 
