@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/records.hpp"
+#include "platform/kvcc/kvcc.h"
 #include "wsdscan/eventing.hpp"
 #include "wsdscan/gamma.hpp"
 #include "wsdscan/job_table.hpp"
@@ -332,6 +333,15 @@ int KEZ_CreateScanJob(struct soap* soap, _wscn__CreateScanJobRequest* request,
     const TicketReading t = ticket_read(ticket);
     const wscn__DocumentParametersType* d = ticket ? ticket->DocumentParameters : nullptr;
     const wscn__ExposureType* exposure = d != nullptr ? d->Exposure : nullptr;
+
+    // Without the device program (gone, and not back when the connection was tried again) the
+    // job could only fail: refuse it as the scanner not accepting jobs.
+    if (kvcc_revive(g_command_fd.load()) != 0) {
+        printf("wscn__CreateScanJobRequest: no scanner-control connection, job refused\n");
+        soap_sender_fault_subcode(soap, WSDSCAN_FAULT_NOT_ACCEPTING,
+                                  "The scanner is not available.", nullptr);
+        return 5;
+    }
 
     std::unique_lock<std::mutex> hold(g_job_lock);
     if (g_job.phase == JobPhase::starting || g_job.phase == JobPhase::running) {
