@@ -131,12 +131,43 @@ struct ProbeFailure {
     int result;
 };
 
+// The fixed windows against the resource tree, in which the module's own platform device
+// files its resources first: each window is claimed, save the system control unit's, which
+// is larger than the device's resource at its start, as on the device's kernel.
+TEST(Probe, WindowsAreClaimedWhereTheResourceTreeAllowsIt) {
+    struct Window {
+        unsigned long phys, size;
+        bool claimed;
+    };
+    const Window windows[] = {
+        {IMAGE_PIPELINE_PHYS, IMAGE_PIPELINE_SIZE, true},
+        {SCAN_FLOW_CONTROL_PHYS, SCAN_FLOW_CONTROL_SIZE, true},
+        {DELAY_CHAIN_PHYS, DELAY_CHAIN_SIZE, true},
+        {SHADING_ENGINE_REGISTER_PHYS, SHADING_ENGINE_REGISTER_SIZE, true},
+        {TOP_SHADING_TABLE_PHYS, TOP_SHADING_TABLE_SIZE, true},
+        {BOTTOM_SHADING_TABLE_PHYS, BOTTOM_SHADING_TABLE_SIZE, true},
+        {SCU_REG_PHYS, SCU_REG_SIZE, false},
+        {OTG210_REG_PHYS, OTG210_REG_SIZE, true},
+    };
+    kemu_reset();
+    ASSERT_EQ(init_module(), 0);
+    ASSERT_EQ(kemu_platform_probe_result(), 0);
+    for (const auto& w : windows)
+        EXPECT_EQ(kemu_mem_region_claimed(w.phys, w.size), w.claimed) << std::hex << w.phys;
+    EXPECT_EQ(kemu_mem_regions_live(), 7);
+    EXPECT_EQ(kemu_printk_level("f:warning-KEZ_SCU_BASE 0x98200000 is in use, mapped without a "
+                                "claim\n"), '6');
+    EXPECT_NE(SCU_REG_BASE, nullptr);  // mapped all the same
+    EXPECT_EQ(kemu_bug_count(), 0u) << kemu_last_bug();
+}
+
 TEST(Probe, AFailingStepUnwindsEverythingBeforeIt) {
     const ProbeFailure cases[] = {
         {"character device", [] { kemu_register_chrdev_fail(-EBUSY); }, -EBUSY},
         {"second resource window", [] { kemu_ioremap_fail_at(2); }, -ENOMEM},
         {"fifth /proc file", [] { kemu_proc_fail_at(5); }, -ENOMEM},
         {"delay-chain window", [] { kemu_ioremap_fail_at(5 + 3); }, -ENOMEM},
+        {"USB OTG window, after the unclaimed one", [] { kemu_ioremap_fail_at(5 + 8); }, -ENOMEM},
         {"motor interrupt line", [] { kemu_request_irq_fail_at(2); }, -EBUSY},
         {"third record", [] { kemu_kmalloc_fail_at(3); }, -ENOMEM},
         {"command table", [] { kemu_kmalloc_fail_at(14); }, -ENOMEM},
@@ -151,6 +182,7 @@ TEST(Probe, AFailingStepUnwindsEverythingBeforeIt) {
         EXPECT_EQ(kemu_proc_count(), 0);
         EXPECT_EQ(kemu_ioremap_live(), 0);
         EXPECT_EQ(kemu_mem_regions_live(), 0);
+        EXPECT_EQ(kemu_bug_count(), 0u) << kemu_last_bug();  // nothing released unclaimed
         EXPECT_EQ(kemu_kmalloc_live(), 0);
         EXPECT_EQ(kemu_irq_name(13), nullptr);
         EXPECT_EQ(kemu_irq_name(30), nullptr);
