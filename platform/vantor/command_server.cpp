@@ -78,7 +78,7 @@ bool take_write(Conn& c, const ActionCommand& cmd, std::vector<uint8_t>* payload
 // ------------------------------------------------------------------------------------------
 bool cmd_inquiry(Conn& c, const ActionCommand&) {
     std::lock_guard<std::mutex> g(g_dev.mu);
-    return send_status(c, device_status_locked(g_dev.scenario.feeder_error));
+    return send_status(c, device_status_locked(device_feeder_fault_locked()));
 }
 
 bool cmd_read_gammastr(Conn& c, const ActionCommand& cmd) {
@@ -166,8 +166,9 @@ bool cmd_read_scan_param(Conn& c, const ActionCommand& cmd) {
 
 bool cmd_pick(Conn& c, const ActionCommand&) {
     std::lock_guard<std::mutex> g(g_dev.mu);
-    ScannerStatus st = device_status_locked(g_dev.scenario.feeder_error);
-    if (g_dev.scenario.feeder_error != 0) st.wSensorStatus &= uint16_t(~KEZ_SENSOR_PAPER_PRESENT);
+    const uint32_t fault = device_feeder_fault_locked();
+    ScannerStatus st = device_status_locked(fault);
+    if (fault != 0) st.wSensorStatus &= uint16_t(~KEZ_SENSOR_PAPER_PRESENT);
     return send_status(c, st);
 }
 

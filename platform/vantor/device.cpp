@@ -45,6 +45,7 @@ void device_refresh_locked() {
             } else {
                 g_dev.scenario = next;
                 g_dev.busy_armed = false;
+                g_dev.jam = 0;
                 vlog("scenario file %s read", g_dev.scenario_file.c_str());
             }
         }
@@ -58,6 +59,10 @@ void device_refresh_locked() {
 
 bool device_busy_locked() {
     return g_dev.scan.active || std::chrono::steady_clock::now() < g_dev.busy_until;
+}
+
+uint32_t device_feeder_fault_locked() {
+    return g_dev.scenario.feeder_error != 0 ? g_dev.scenario.feeder_error : g_dev.jam;
 }
 
 ScannerStatus device_status_locked(uint32_t code) {

@@ -26,7 +26,8 @@ bool mode_is_known(uint32_t m) {
     return mode_is_duplex(m) || mode_is_top_only(m) || mode_is_bottom_only(m);
 }
 
-// Sides of one sheet in scan order: 0 top (front), 1 bottom (back).
+// Heads of one sheet in scan order: 0 top, 1 bottom. Sheets go into the feeder face down, so the
+// bottom head (the one of the single-sided feeder modes) reads the front and the top head the back.
 std::vector<uint32_t> sheet_sides(const ScanParam& p) {
     const uint32_t m = p.dwADF & 0xFFu;
     if (mode_is_duplex(m)) {
@@ -191,7 +192,7 @@ void produce(uint64_t gen, ScanParam p, Scenario s) {
             page.height = b.height;
             page.colour = colour;
             page.sheet = sheet + 1;
-            page.side = sides[k] == 0 ? 1 : 2;
+            page.side = sides[k] == 1 ? 1 : 2;  // the bottom head sees the front
             page.quality = s.quality;
             if (!page_render_jpeg(page, &jpeg)) {
                 put_block(gen, b, KVCE_PARAM_ERR, index, s, p);
@@ -288,6 +289,8 @@ BlockImageStatus scan_take_record(Delivered* d) {
     PendingRecord pr = j.ready.front();
     j.ready.pop_front();
     if (pr.error) {
+        if (pr.rec.dwLastErr == KVCE_ADF_JAM || pr.rec.dwLastErr == KVCE_ADF_JAM2)
+            g_dev.jam = pr.rec.dwLastErr;
         char why[64];
         std::snprintf(why, sizeof(why), "error 0x%X reported", unsigned(pr.rec.dwLastErr));
         scan_end_locked(why);

@@ -11,7 +11,8 @@
 //   refuse_param=C     refuse every ScanParam with C (0x8003..0x8007, 0x800C) [0]
 //   reject_start=0|1   reject every scan start with 0x7006 [0]
 //   fail_block=K       the K-th block record of a scan (0 = first) carries fail_code [-1, none]
-//   fail_code=C        code of that record, e.g. 0x2002 jam, 0x4002 abort [0x2002]
+//   fail_code=C        code of that record, e.g. 0x2002 jam, 0x4002 abort [0x2002]; a jam
+//                      (0x2002, 0x2003) then shows in the status until the file changes
 //   block_delay_ms=N   time the scanner takes for every block [0]
 //   missing_block=K    the K-th block of a scan is reported without writing its file [-1]
 //   bank=N             bank size in bytes, a multiple of 4096 (the device uses 131072) [131072]

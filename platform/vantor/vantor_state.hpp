@@ -56,6 +56,10 @@ struct Device {
     std::string scenario_stamp;
     bool busy_armed = false;
     std::chrono::steady_clock::time_point busy_until{};
+    // A jam that an error record reported in the middle of a scan: the paper stays in the feeder,
+    // so the status reports it, as with feeder_error, until the scenario changes (the operator
+    // clears the feeder).
+    uint32_t jam = 0;
 
     // What the clients last wrote.
     bool param_set = false;
@@ -86,6 +90,9 @@ void device_refresh_locked();
 bool device_busy_locked();
 // The status answer: state, sensors and the given code.
 ScannerStatus device_status_locked(uint32_t code);
+// The feeder's fault as the status reports it: the scenario's feeder error, else a jam the scan
+// ran into; 0 when the feeder is fine.
+uint32_t device_feeder_fault_locked();
 
 // ---- NVRAM image (nvram.cpp) ----
 // Loads /datafs/nvram.bin into g_dev.nvram, creating it (with a new upper-case UUID) when it is
