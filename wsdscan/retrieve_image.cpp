@@ -82,6 +82,13 @@ int retrieve_end_record(struct soap* soap, int id, int images) {
         printf("%s Scan_has_timeout=%#x \n", "KEZ_RetrieveImage_blockmode", 1);
         job_history_end(id, kJobAborted, kReasonJobTimedOut, images);
         return 10;
+    case ScanEnd::busy:
+        // The fault WSD clients take for a busy device (a runtime fault reads as an I/O error).
+        printf("%s Scan_has_error=%#x (scanner busy)\n", "KEZ_RetrieveImage_blockmode", g_job.end_code);
+        job_history_end(id, kJobAborted, kReasonScannerStopped, images);
+        soap_sender_fault_subcode(soap, WSDSCAN_FAULT_NOT_ACCEPTING,
+                                  "The scanner is busy with another job.", nullptr);
+        return 5;
     default:
         printf("%s Scan_has_error=%#x \n", "KEZ_RetrieveImage_blockmode", g_job.end_code);
         job_history_end(id, kJobAborted, kReasonScannerStopped, images);

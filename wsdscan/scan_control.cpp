@@ -148,7 +148,7 @@ int KEZ_Start_scan(int id, const ScanParam& param, const uint16_t* gamma) {
     int waited = 0;
     while (st.wFWInfo == KEZ_FW_BUSY) {
         if (waited >= kBusyWaitLimitMs)
-            return scan_refuse(id, ScanEnd::error, KVCE_START_REJECTED,
+            return scan_refuse(id, ScanEnd::busy, KVCE_START_REJECTED,
                                "Scanner stays busy, start refused");
         printf("Now scanner is busy! Waiting scanner not busy!\n");
         scan_sleep_ms(kStartPollMs);
@@ -184,8 +184,11 @@ int KEZ_Start_scan(int id, const ScanParam& param, const uint16_t* gamma) {
     memset(&st, 0, sizeof st);
     if (kvcc_cmd_startscan(cmd, &st, KVCC_START_WSSCAN) != 0)
         return scan_refuse(id, ScanEnd::error, KVCE_START_REJECTED, "Start command failed, 881!");
+    // Another client's scan that began after the inquiry above gets the start rejected; the
+    // answer still shows the scanner busy, and the client is told so, not of an error.
     if (st.dwLastErr == KVCE_START_REJECTED)
-        return scan_refuse(id, ScanEnd::error, KVCE_START_REJECTED, "Reject Scan, 881!");
+        return scan_refuse(id, st.wFWInfo == KEZ_FW_BUSY ? ScanEnd::busy : ScanEnd::error,
+                           KVCE_START_REJECTED, "Reject Scan, 881!");
 
     kvcc_read_blockimage(cmd);
     {
