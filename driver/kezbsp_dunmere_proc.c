@@ -23,7 +23,8 @@ static void kez_proc_dump(struct seq_file *m, void __iomem *base, u32 first, u32
 	u32 off;
 
 	for (off = first; off <= last; off += 4)
-		seq_printf(m, fmt, (u32)(unsigned long)(base + off), asic_reg_read32(base + off));
+		seq_printf(m, fmt, (u32)(__force unsigned long)(base + off),
+			   asic_reg_read32(base + off));
 }
 
 #define KEZ_FMT_ADDR   "KEZ_ADDR(0x%08x) = 0x%08x\n"
