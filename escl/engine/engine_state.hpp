@@ -3,8 +3,9 @@
 // Guarding:
 //  - scan_job_mutex: the job counters, the job state variables, the image
 //    information list and every job-list write.
-//  - handover_mutex: the offered block record, its ring position and the ready flag; the "sent"
-//    flag and the flags the threads poll are atomics.
+//  - handover_mutex: the offered block record, its ring position and the ready flag, and every
+//    change that handover_cv announces (an offer, the "sent" notice, a client's cancel, the
+//    thread's end); the "sent" flag and the cancel flag are atomics read without it too.
 //  - start_mutex: one escl_start_scan at a time, so two POSTs never share a job id.
 //  - action_mutex: one exchange at a time on the action-server socket.
 #pragma once
@@ -12,6 +13,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -70,6 +72,7 @@ using kez::davu::scan_withRJ;
 
 extern std::mutex scan_job_mutex;
 extern std::mutex handover_mutex;
+extern std::condition_variable &handover_cv;
 extern std::mutex start_mutex;
 extern std::mutex action_mutex;
 

@@ -2,10 +2,10 @@
  * hand-over of image blocks to the web server, and the accessors of the running job. The web
  * server resolves them by name (dlsym); all have C linkage.
  *
- * Hand-over: the web server polls do_get_current_block_info every few milliseconds, sends the
- * block file of the ring position it gets (/mnt/images/SCN/web.blk.%08d) and then calls
- * do_notify_send_CurrentBlock_done; the image-receive thread acknowledges the block and asks for
- * the next one. Before waiting for the end of a side the host calls do_init_wait_esclscan_sem,
+ * Hand-over: the web server waits for an offered block with do_wait_current_block_info (or
+ * polls do_get_current_block_info), sends the block file of the ring position it gets
+ * (/mnt/images/SCN/web.blk.%08d) and then calls do_notify_send_CurrentBlock_done; the
+ * image-receive thread, woken by that call, acknowledges the block and asks for the next one. Before waiting for the end of a side the host calls do_init_wait_esclscan_sem,
  * then do_wait_action_esclscan_finish (at most 5 s). */
 #ifndef KEZ_ESCL_ENGINE_H
 #define KEZ_ESCL_ENGINE_H
@@ -45,6 +45,8 @@ int escl_stop_scan(int fd);
 /* -1 no receive thread, 0 nothing offered, 1 record (64 bytes, host layout) and ring position
  * copied and the offer cleared. */
 int do_get_current_block_info(BlockImageStatus *record, int *position);
+/* The same, waiting up to timeout_ms for an offer or the thread's end (0 when none came). */
+int do_wait_current_block_info(BlockImageStatus *record, int *position, int timeout_ms);
 int do_notify_send_CurrentBlock_done(void);
 int eSCL_Notify_AllImgSentDone(int fd, int a, int b);
 

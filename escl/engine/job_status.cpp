@@ -40,6 +40,8 @@ namespace kez::escl {
 
 std::mutex scan_job_mutex;
 std::mutex handover_mutex;
+// Never destroyed, like imageinfolist: a receive thread may still wait on it while the host exits.
+std::condition_variable &handover_cv = *new std::condition_variable;
 std::mutex start_mutex;
 std::mutex action_mutex;
 std::vector<ImageInfo> &imageinfolist = *new std::vector<ImageInfo>;

@@ -1,6 +1,9 @@
 // The image-receive thread of one scan: reads each block record from the action server, offers
 // it to the web server, waits until the web server has sent the block and acknowledges it. Also
-// the hand-over exports the web server polls, the end-of-side semaphore and the crash handler.
+// the hand-over exports the web server calls, the end-of-side semaphore and the crash handler.
+// Both sides of the hand-over wait on handover_cv: the offer wakes the web server, the "sent"
+// notice wakes the thread, so a block is acknowledged as soon as its bytes are in the sender's
+// hands.
 #include <execinfo.h>
 #include <fcntl.h>
 #include <semaphore.h>
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +37,9 @@ std::mutex esclscan_sem_guard;
 // Serialises thread creation with the thread's own end, so the handle is never stale.
 std::mutex thread_lock;
 
-constexpr int kPollMs = 5;
-constexpr int kNetworkTimeoutSteps = 60000;  // 300 s of 5 ms steps
+// The link of a network client is checked every step while a block waits to be sent.
+constexpr std::chrono::milliseconds kLinkCheckStep{5};
+constexpr long kNetworkTimeoutSeconds = 300;
 
 bool is_duplex_mode(uint32_t m) { return m == 4 || m == 7 || m == 12; }
 
@@ -80,26 +85,51 @@ bool link_lost(int source)
     }
 }
 
-// Waits until the web server has sent the offered block or a cancel is asked for.
-void wait_block_sent()
+// How long a network client may leave an offered block unsent before the scan is cancelled; a
+// test may shorten it (KEZ_ESCL_BLOCK_DEADLINE_S, whole seconds).
+std::chrono::seconds block_deadline()
+{
+    static const std::chrono::seconds deadline = [] {
+        const char *v = std::getenv("KEZ_ESCL_BLOCK_DEADLINE_S");
+        char *end = nullptr;
+        const long n = v && *v ? std::strtol(v, &end, 10) : 0;
+        return std::chrono::seconds(end && *end == '\0' && n > 0 && n <= kNetworkTimeoutSeconds ? n
+                                                                                                : kNetworkTimeoutSeconds);
+    }();
+    return deadline;
+}
+
+// Waits until the web server has sent the offered block or a cancel is asked for. The hand-over
+// wakes the wait at once; every link-check step without it runs the checks of the client's link.
+// True when the block was sent.
+bool wait_block_sent()
 {
     const int source = g_esclscan_src;
-    for (int steps = 0; !m_isCurrnetBlockSent && cancelflag == 0; ++steps) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + block_deadline();
+    std::unique_lock<std::mutex> lk(handover_mutex);
+    for (;;) {
+        if (handover_cv.wait_for(lk, kLinkCheckStep, [] { return m_isCurrnetBlockSent || cancelflag != 0; }))
+            return m_isCurrnetBlockSent != 0;
+        lk.unlock();
         if (source == ESCL_SRC_USB) {
             if (read_flag_file("/proc/kez_usbd/connect") == '0')
-                return;
+                return false;
+            lk.lock();
             continue;  // a USB client waits on
         }
-        if (steps + 1 >= kNetworkTimeoutSteps) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
             cancelflag = 3;
-            std::printf("Scan Timeout>>>>>>>timeout_count=%d\n", steps + 1);
-            return;
+            std::printf("Scan Timeout>>>>>>>timeout_count=%lld\n",
+                        (long long)((now - start) / kLinkCheckStep));
+            return false;
         }
         if (link_lost(source)) {
             cancelflag = 3;
-            return;
+            return false;
         }
+        lk.lock();
     }
 }
 
@@ -154,31 +184,23 @@ void record_end_state(uint32_t code)
     }
 }
 
-struct ThreadArgs {
+// ---- the receive loop, step by step ---------------------------------------------------------
+
+// What one receive thread keeps from record to record.
+struct Receiver {
     int fd;
-    int job_id;
+    int sides_per_page;
+    int sides_left;
+    int ring = 0;  // unknown until the first record
+    int position = 0;
+    int completed_index = 0;
+    bool first_pass = true;
 };
 
-void receive_image_Process_Blockmode(ThreadArgs args)
+// The job's counters and image information start empty; the job becomes Pending (a reserved job
+// Processing).
+void start_job(int job_id)
 {
-    is_blk_mode = 1;
-    Scan_Finish_Type = 0;
-    ::signal(SIGPIPE, SIG_IGN);
-    escl_set_sigsegv_handler();
-    int sides_per_page;
-    {
-        std::lock_guard<std::mutex> g(scan_job_mutex);
-        sides_per_page = is_duplex_mode(g_scanparam.dwADF) ? 2 : 1;
-    }
-    const int fd = args.fd;
-    if (fd == 0) {
-        std::printf("%s:%d:finish thread with ERROR!\n", __func__, __LINE__);
-        cancelflag = 0;
-        std::lock_guard<std::mutex> g(thread_lock);
-        receiveimage_thread = 0;
-        return;
-    }
-
     std::printf("%s.....\n", "set_scanjob_default_stat");
     {
         std::lock_guard<std::mutex> g(scan_job_mutex);
@@ -196,139 +218,207 @@ void receive_image_Process_Blockmode(ThreadArgs args)
     if (g_is_reserverdjobsScan != 0) {
         set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
     } else {
-        escl_setScanningJobID(args.job_id);
+        escl_setScanningJobID(job_id);
         set_scan_scanning_jobstatus(ESCL_JOB_CREATED);
     }
     scanning_sts_change = 1;
-    int ring = 0;  // unknown until the first record
-    int position = 0;
-    int completed_index = 0;
-    int sides_left = sides_per_page;
-    bool first_pass = true;
+}
 
-    for (;;) {
-        BlockImageStatus rec{};
-        if (cancelflag != 0) {
+// A cancel was asked for: the job is Canceled, the scanner is told and its answer offered.
+void cancel_job(const Receiver &r)
+{
+    set_scan_scanning_jobstatus(ESCL_JOB_CANCELLED);
+    BlockImageStatus rec{};
+    if (!block_exchange(r.fd, KEZ_SUB_CANCEL, &rec))
+        rec.dwLastErr = KVCE_JOB_CANCELLED;
+    offer_record(rec, r.position);
+    std::this_thread::sleep_for(kLinkCheckStep);
+    post_esclscan_sem();
+    std::lock_guard<std::mutex> g(scan_job_mutex);
+    scan_errcode = int(rec.dwLastErr);
+}
+
+// Asks for the next block record; false (the job Aborted and its end offered) when the action
+// server went away.
+bool fetch_record(const Receiver &r, BlockImageStatus *rec)
+{
+    if (block_exchange(r.fd, KEZ_SUB_BLOCKSTATUS, rec))
+        return true;
+    std::printf("%s:%d:scan happen error=lost image socket\n", __func__, __LINE__);
+    cancelflag = 3;
+    *rec = BlockImageStatus{};
+    rec->dwLastErr = KVCE_BUF4_NO_DATA;
+    set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
+    offer_record(*rec, r.position);
+    post_esclscan_sem();
+    return false;
+}
+
+// Counts what the record begins or completes: a side begun, the ring size, an error's job
+// state, a completed side's image information.
+void note_record(Receiver &r, const BlockImageStatus &rec)
+{
+    if (!m_isBlockReady) {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        ++scan_image_count;
+        m_isBlockReady = 1;
+    }
+    if (r.first_pass) {
+        r.first_pass = false;
+        set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
+    }
+    if (r.ring == 0 && rec.dwRingBlocks > 0)
+        r.ring = int(rec.dwRingBlocks);
+    if (kez::kvce_is_error(rec.dwLastErr))
+        record_end_state(rec.dwLastErr);
+    if (rec.dwLastErr != KVCE_END_OF_SIDE)
+        return;
+    ImageInfo info{r.completed_index, rec.bySide, int(rec.dwPixelsPerLine), int(rec.dwPageLines),
+                   int(rec.dwBytesPerLine), rec.byDetectedColor, int(rec.dwAutoModeWord & 0xFFFF), rec.byDataCheck};
+    std::printf("===>pblk_status->byDataCheck =%d\n", rec.byDataCheck);
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        imageinfolist.push_back(info);
+        if (rec.bySide == 1)
+            ++back_side_count;
+        else
+            ++front_side_count;
+        ++r.completed_index;
+        ++send_image_count;
+    }
+    set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
+}
+
+// Offers the record at the current ring position and moves the position on; a data block is
+// waited for until the web server has sent it (an error record is not). True when it was sent.
+bool hand_over(Receiver &r, const BlockImageStatus &rec)
+{
+    offer_record(rec, r.position);
+    r.position = r.ring > 0 ? (r.position + 1) % r.ring : r.position + 1;
+    if (kez::kvce_is_error(rec.dwLastErr))
+        return false;
+    return wait_block_sent();
+}
+
+// The page-end record after a page's last side: the next page, the end of the paper, or an
+// error. `taken`: the page's last block was sent. True when the scan ends here.
+bool finish_page(Receiver &r, bool taken)
+{
+    BlockImageStatus page_end{};
+    if (!read_record(r.fd, &page_end))
+        page_end.dwLastErr = KVCE_BUF4_NO_DATA;
+    if (kez::kvce_is_error(page_end.dwLastErr)) {
+        std::printf("Get error in dummy=%#x\n", unsigned(page_end.dwLastErr));
+        offer_record(page_end, r.position);
+        {
+            std::lock_guard<std::mutex> g(scan_job_mutex);
+            scan_errcode = int(page_end.dwLastErr);
+        }
+        record_end_state(page_end.dwLastErr);
+        return true;
+    }
+    if (page_end.byFlowStatus == KEZ_FLOW_NO_PAPER) {
+        int begun, sent;
+        {
+            std::lock_guard<std::mutex> g(scan_job_mutex);
+            begun = scan_image_count;
+            sent = send_image_count;
+        }
+        std::printf("scan_image_count=%d send_image_count=%d\n", begun, sent);
+        if (cancelflag != 0 && !taken) {
+            // The scanner had scanned every side, but the client cancelled (or was lost) before
+            // it took the last one: the job was not delivered.
             set_scan_scanning_jobstatus(ESCL_JOB_CANCELLED);
-            if (!block_exchange(fd, KEZ_SUB_CANCEL, &rec))
-                rec.dwLastErr = KVCE_JOB_CANCELLED;
-            m_isCurrnetBlockSent = 0;
-            offer_record(rec, position);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-            post_esclscan_sem();
-            std::lock_guard<std::mutex> g(scan_job_mutex);
-            scan_errcode = int(rec.dwLastErr);
-            break;
+        } else if (begun == 1 || begun == sent) {
+            set_scan_scanning_jobstatus(ESCL_JOB_COMPLETED);
+        } else {
+            Scan_Finish_Type = 1;
         }
-        if (!block_exchange(fd, KEZ_SUB_BLOCKSTATUS, &rec)) {
-            // The action server went away: the job cannot go on.
-            std::printf("%s:%d:scan happen error=lost image socket\n", __func__, __LINE__);
-            cancelflag = 3;
-            rec = BlockImageStatus{};
-            rec.dwLastErr = KVCE_BUF4_NO_DATA;
-            set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
-            offer_record(rec, position);
-            post_esclscan_sem();
-            break;
-        }
-        if (!m_isBlockReady) {
-            std::lock_guard<std::mutex> g(scan_job_mutex);
-            ++scan_image_count;
-            m_isBlockReady = 1;
-        }
-        if (first_pass) {
-            first_pass = false;
-            set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
-        }
-        if (ring == 0 && rec.dwRingBlocks > 0)
-            ring = int(rec.dwRingBlocks);
+        return true;
+    }
+    if (page_end.byFlowStatus == KEZ_FLOW_NEXT_PAGE) {
+        std::printf("%s:%d:has next image!\n", __func__, __LINE__);
+        r.sides_left = r.sides_per_page;
+        return false;
+    }
+    std::printf("Get unkown flow status %d!!!!!!\n", page_end.byFlowStatus);
+    return true;
+}
 
-        const uint32_t code = rec.dwLastErr;
-        const bool error = kez::kvce_is_error(code);
-        if (error)
-            record_end_state(code);
-        if (code == KVCE_END_OF_SIDE) {
-            ImageInfo info{completed_index, rec.bySide, int(rec.dwPixelsPerLine), int(rec.dwPageLines),
-                           int(rec.dwBytesPerLine), rec.byDetectedColor, int(rec.dwAutoModeWord & 0xFFFF),
-                           rec.byDataCheck};
-            std::printf("===>pblk_status->byDataCheck =%d\n", rec.byDataCheck);
-            {
-                std::lock_guard<std::mutex> g(scan_job_mutex);
-                imageinfolist.push_back(info);
-                if (rec.bySide == 1)
-                    ++back_side_count;
-                else
-                    ++front_side_count;
-                ++completed_index;
-                ++send_image_count;
-            }
-            set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
-        }
+// One pass: a block record fetched, offered, sent and acknowledged. False when the scan ends.
+bool receive_block(Receiver &r)
+{
+    if (cancelflag != 0) {
+        cancel_job(r);
+        return false;
+    }
+    BlockImageStatus rec{};
+    if (!fetch_record(r, &rec))
+        return false;
+    note_record(r, rec);
+    const uint32_t code = rec.dwLastErr;
+    const bool taken = hand_over(r, rec);
+    const bool acknowledged = acknowledge(r.fd);
+    if (kez::kvce_is_error(code)) {
+        std::printf("%s:%d:scan happen error=0x%x\n", __func__, __LINE__, unsigned(code));
+        post_esclscan_sem();
+        return false;
+    }
+    if (!acknowledged) {
+        cancelflag = 3;
+        set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
+        post_esclscan_sem();
+        return false;
+    }
+    if (code == KVCE_END_OF_SIDE) {
+        --r.sides_left;
+        m_isBlockReady = 0;
+    }
+    const bool end = r.sides_left <= 0 && finish_page(r, taken);
+    if (code == KVCE_END_OF_SIDE)
+        post_esclscan_sem();
+    return !end;
+}
 
-        m_isCurrnetBlockSent = 0;
-        offer_record(rec, position);
-        position = ring > 0 ? (position + 1) % ring : position + 1;
-        if (!error)
-            wait_block_sent();
-        bool lost = !acknowledge(fd);
+// The thread is gone: the handle is cleared, and a web server waiting for an offer is told.
+void end_thread()
+{
+    {
+        std::lock_guard<std::mutex> g(thread_lock);
+        receiveimage_thread = 0;
+        scanning_sts_change = 0;
+        cancelflag = 0;
+    }
+    {
+        std::lock_guard<std::mutex> g(handover_mutex);
+    }
+    handover_cv.notify_all();
+}
 
-        if (error) {
-            std::printf("%s:%d:scan happen error=0x%x\n", __func__, __LINE__, unsigned(code));
-            post_esclscan_sem();
-            break;
-        }
-        if (lost) {
-            cancelflag = 3;
-            set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
-            post_esclscan_sem();
-            break;
-        }
-        bool end = false;
-        if (code == KVCE_END_OF_SIDE) {
-            --sides_left;
-            m_isBlockReady = 0;
-        }
-        if (sides_left <= 0) {
-            BlockImageStatus page_end{};
-            if (!read_record(fd, &page_end)) {
-                page_end.dwLastErr = KVCE_BUF4_NO_DATA;
-            }
-            if (kez::kvce_is_error(page_end.dwLastErr)) {
-                std::printf("Get error in dummy=%#x\n", unsigned(page_end.dwLastErr));
-                m_isCurrnetBlockSent = 0;
-                offer_record(page_end, position);
-                {
-                    std::lock_guard<std::mutex> g(scan_job_mutex);
-                    scan_errcode = int(page_end.dwLastErr);
-                }
-                record_end_state(page_end.dwLastErr);
-                end = true;
-            } else if (page_end.byFlowStatus == KEZ_FLOW_NO_PAPER) {
-                int begun, sent;
-                {
-                    std::lock_guard<std::mutex> g(scan_job_mutex);
-                    begun = scan_image_count;
-                    sent = send_image_count;
-                }
-                std::printf("scan_image_count=%d send_image_count=%d\n", begun, sent);
-                if (begun == 1 || begun == sent) {
-                    set_scan_scanning_jobstatus(ESCL_JOB_COMPLETED);
-                } else {
-                    Scan_Finish_Type = 1;
-                }
-                end = true;
-            } else if (page_end.byFlowStatus == KEZ_FLOW_NEXT_PAGE) {
-                std::printf("%s:%d:has next image!\n", __func__, __LINE__);
-                sides_left = sides_per_page;
-            } else {
-                std::printf("Get unkown flow status %d!!!!!!\n", page_end.byFlowStatus);
-                end = true;
-            }
-        }
-        if (code == KVCE_END_OF_SIDE)
-            post_esclscan_sem();
-        if (end)
-            break;
+struct ThreadArgs {
+    int fd;
+    int job_id;
+};
+
+void receive_image_Process_Blockmode(ThreadArgs args)
+{
+    is_blk_mode = 1;
+    Scan_Finish_Type = 0;
+    ::signal(SIGPIPE, SIG_IGN);
+    escl_set_sigsegv_handler();
+    int sides_per_page;
+    {
+        std::lock_guard<std::mutex> g(scan_job_mutex);
+        sides_per_page = is_duplex_mode(g_scanparam.dwADF) ? 2 : 1;
+    }
+    if (args.fd == 0) {
+        std::printf("%s:%d:finish thread with ERROR!\n", __func__, __LINE__);
+        end_thread();
+        return;
+    }
+    start_job(args.job_id);
+    Receiver r{args.fd, sides_per_page, sides_per_page};
+    while (receive_block(r)) {
     }
 
     // Every end leaves the job in a final state, so that the next POST is not refused for a job
@@ -340,11 +430,7 @@ void receive_image_Process_Blockmode(ThreadArgs args)
     }
     if (state == ESCL_JOB_CREATED || state == ESCL_JOB_SCANNING)
         set_scan_scanning_jobstatus(ESCL_JOB_ABORTED);
-
-    std::lock_guard<std::mutex> g(thread_lock);
-    receiveimage_thread = 0;
-    scanning_sts_change = 0;
-    cancelflag = 0;
+    end_thread();
     std::printf("%s:%d:finish thread !\n", __func__, __LINE__);
 }
 
@@ -368,10 +454,14 @@ void crash_handler(int, siginfo_t *info, void *)
 
 void offer_record(const BlockImageStatus &rec, int position)
 {
-    std::lock_guard<std::mutex> g(handover_mutex);
-    g_current_blk_status = rec;
-    m_BLK_CNT = position;
-    m_isBlockStatusReady = 1;
+    {
+        std::lock_guard<std::mutex> g(handover_mutex);
+        m_isCurrnetBlockSent = 0;
+        g_current_blk_status = rec;
+        m_BLK_CNT = position;
+        m_isBlockStatusReady = 1;
+    }
+    handover_cv.notify_all();
 }
 
 void post_esclscan_sem()
@@ -411,15 +501,15 @@ int create_receive_thread(int *image_fd, int job_id)
 
 using namespace kez::escl;
 
-extern "C" {
+namespace {
 
-int do_get_current_block_info(BlockImageStatus *record, int *position)
+// Takes the offered record under handover_mutex: -1 no receive thread, 0 nothing offered, 1 taken.
+int take_offer(BlockImageStatus *record, int *position)
 {
     if (receiveimage_thread.load() == 0) {
         std::printf("do_get_current_block_info.receiveimage_thread is 0....\n");
         return -1;
     }
-    std::lock_guard<std::mutex> g(handover_mutex);
     if (!m_isBlockStatusReady)
         return 0;
     if (record)
@@ -430,15 +520,41 @@ int do_get_current_block_info(BlockImageStatus *record, int *position)
     return 1;
 }
 
+}  // namespace
+
+extern "C" {
+
+int do_get_current_block_info(BlockImageStatus *record, int *position)
+{
+    std::lock_guard<std::mutex> g(handover_mutex);
+    return take_offer(record, position);
+}
+
+int do_wait_current_block_info(BlockImageStatus *record, int *position, int timeout_ms)
+{
+    std::unique_lock<std::mutex> lk(handover_mutex);
+    handover_cv.wait_for(lk, std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 0),
+                         [] { return m_isBlockStatusReady || receiveimage_thread.load() == 0; });
+    return take_offer(record, position);
+}
+
 int do_notify_send_CurrentBlock_done(void)
 {
-    m_isCurrnetBlockSent = 1;
+    {
+        std::lock_guard<std::mutex> g(handover_mutex);
+        m_isCurrnetBlockSent = 1;
+    }
+    handover_cv.notify_all();
     return 0;
 }
 
 int escl_cancel_scan(void)
 {
-    cancelflag = 1;
+    {
+        std::lock_guard<std::mutex> g(handover_mutex);
+        cancelflag = 1;
+    }
+    handover_cv.notify_all();
     return 200;
 }
 

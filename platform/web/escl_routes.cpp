@@ -4,13 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "common/paths.hpp"
 #include "common/records.hpp"
@@ -23,7 +21,7 @@ namespace {
 
 // The engine's exports, resolved once per call site.
 struct Engine {
-    decltype(&do_get_current_block_info) get_block = nullptr;
+    decltype(&do_wait_current_block_info) wait_block = nullptr;
     decltype(&do_notify_send_CurrentBlock_done) block_done = nullptr;
     decltype(&do_init_wait_esclscan_sem) init_sem = nullptr;
     decltype(&do_wait_action_esclscan_finish) wait_sem = nullptr;
@@ -33,7 +31,7 @@ struct Engine {
 
     explicit Engine(const HandlerLibrary &l)
     {
-        get_block = reinterpret_cast<decltype(get_block)>(l.symbol("do_get_current_block_info"));
+        wait_block = reinterpret_cast<decltype(wait_block)>(l.symbol("do_wait_current_block_info"));
         block_done = reinterpret_cast<decltype(block_done)>(l.symbol("do_notify_send_CurrentBlock_done"));
         init_sem = reinterpret_cast<decltype(init_sem)>(l.symbol("do_init_wait_esclscan_sem"));
         wait_sem = reinterpret_cast<decltype(wait_sem)>(l.symbol("do_wait_action_esclscan_finish"));
@@ -43,25 +41,41 @@ struct Engine {
     }
     bool ok() const
     {
-        return get_block && block_done && init_sem && wait_sem && cancel && scanning_id && thread_exists;
+        return wait_block && block_done && init_sem && wait_sem && cancel && scanning_id && thread_exists;
     }
 };
 
-constexpr int kPollMs = 5;
+// How long one wait for an offered block lasts before the thread's state is asked again.
+constexpr int kOfferWaitMs = 1000;
 
 // One side is streamed at a time. A client that abandons a side and asks for the next document
 // at once waits here until the abandoned side's stream is gone (and has cancelled the scan), so
 // two responses never share the blocks of one side.
-std::atomic<bool> side_streaming{false};
-
-void take_side_slot()
-{
-    bool idle = false;
-    while (!side_streaming.compare_exchange_weak(idle, true)) {
-        idle = false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+class SideSlot {
+public:
+    void take()
+    {
+        std::unique_lock<std::mutex> lk(mutex_);
+        free_.wait(lk, [this] { return !busy_; });
+        busy_ = true;
     }
-}
+    void give_back()
+    {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            busy_ = false;
+        }
+        free_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable free_;
+    bool busy_ = false;
+};
+
+// Never destroyed: a stream may still end on a connection thread while the host exits.
+SideSlot &side_slot = *new SideSlot;
 
 Response text(int status, const char *body)
 {
@@ -80,14 +94,13 @@ bool is_data(uint32_t code)
     return code == KVCE_OK || code == KVCE_BLOCK_MORE || code == KVCE_END_OF_SIDE;
 }
 
-// Polls the hand-over until a record is offered (1) or no receive thread runs (-1).
+// Waits on the hand-over until a record is offered (1) or no receive thread runs (-1).
 int next_record(const Engine &e, BlockImageStatus *rec, int *position)
 {
     for (;;) {
-        int r = e.get_block(rec, position);
+        int r = e.wait_block(rec, position, kOfferWaitMs);
         if (r != 0)
             return r;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
 }
 
@@ -113,7 +126,7 @@ public:
         // instead of waiting out the block time-out.
         if (!done_)
             engine_.cancel();
-        side_streaming = false;
+        side_slot.give_back();
     }
 
     ssize_t read(char *buffer, size_t max) override
@@ -128,9 +141,14 @@ public:
                 if (n <= 0)
                     return fail("block file ends early");
                 left_ -= size_t(n);
+                // The block's last bytes are in the sender's hands: hand it back now, so the
+                // engine fetches the next block while these are sent.
+                if (left_ == 0 && !side_end_)
+                    finish_block();
                 return n;
             }
-            finish_block();
+            if (fd_ >= 0)
+                finish_block();
             if (done_)
                 return 0;
             BlockImageStatus rec{};
@@ -215,15 +233,15 @@ Response next_document(const HandlerLibrary &library, int job_id)
         return missing_handler();
     if (job_id != engine.scanning_id())
         return text(404, "no such job\n");
-    take_side_slot();
+    side_slot.take();
     BlockImageStatus rec{};
     int position = 0;
     if (next_record(engine, &rec, &position) != 1) {
-        side_streaming = false;
+        side_slot.give_back();
         return text(404, "no more documents\n");
     }
     if (!is_data(rec.dwLastErr)) {
-        side_streaming = false;
+        side_slot.give_back();
         const bool cancelled = rec.dwLastErr == KVCE_JOB_CANCELLED || rec.dwLastErr == KVCE_FW_SCN_ABORT_SCAN;
         return cancelled ? text(404, "job cancelled\n") : text(500, "scanner error\n");
     }
