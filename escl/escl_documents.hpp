@@ -16,8 +16,10 @@ std::string manifest_path();      // /tmp/xml_tickets/eSCL/eSclManifest.xml
 std::string imageinfo_path();     // /tmp/xml_tickets/eSCL/ScanImageInfo.xml
 
 // The ScannerStatus file, open and exclusively locked for one read-change-write: the lock is
-// held from the read to the end of the write (and of the copy), so a job-list change of the
-// other host process is never lost between them.
+// held from the read to the end of the write, so a job-list change of the other host process is
+// never lost between them, and released by release() (or the destructor), before the document
+// is handed to a client. The document is parsed from and serialised into memory: the file is
+// read once and written with one write, and only when its bytes change.
 class StatusFile {
 public:
     explicit StatusFile(const std::string &path);
@@ -26,16 +28,23 @@ public:
     StatusFile &operator=(const StatusFile &) = delete;
 
     bool is_open() const { return fd_ >= 0; }
-    // Reads the document into record(); false (the record left as read so far) when the file is
-    // empty or does not read completely.
+    // Reads the file into text() and the document into record(); false (the record left as read
+    // so far) when the file is empty or does not read completely.
     bool read();
+    // The two halves of read(): the file's bytes into text(), and text() into record().
+    bool load();
+    bool parse();
     // Replaces the file's content with record().
     int write();
-    // A calloc'd copy of the file as it is now.
-    int copy(char **out, int *length);
+    // Replaces the file's content with these bytes (written only when they differ).
+    int write_text(const std::string &bytes);
     // Replaces the file's content by the file at path.
     int replace_with(const std::string &path);
+    // Unlocks and closes the file; text() stays.
+    void release();
 
+    // The file's bytes as last read or written.
+    const std::string &text() const { return text_; }
     struct soap *soap() const { return ctx_.get(); }
     scan__ScannerStatusType &record() { return record_; }
 
@@ -43,7 +52,11 @@ private:
     kez::davu::BindingContext ctx_;
     int fd_ = -1;
     bool locked_ = false;
+    std::string text_;
     scan__ScannerStatusType record_;
 };
+
+// A calloc'd, NUL-terminated copy of the bytes (the GET convention); 0, or -1 when empty.
+int copy_out(const std::string &bytes, char **out, int *length);
 
 }  // namespace kez::escl

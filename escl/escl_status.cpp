@@ -4,7 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -39,6 +42,51 @@ std::string imageinfo_path() { return kez::path("/tmp/xml_tickets/eSCL/ScanImage
 
 // ---- the status file ---------------------------------------------------------------------------
 
+namespace {
+
+// gSOAP reads the document from these bytes and writes it into a string, so that a document is
+// one read and one write of its file instead of one system call per token.
+struct MemoryIo {
+    const std::string *in = nullptr;
+    size_t at = 0;
+    std::string *out = nullptr;
+};
+
+size_t memory_recv(struct soap *soap, char *buffer, size_t size)
+{
+    auto *io = static_cast<MemoryIo *>(soap->user);
+    const size_t n = std::min(size, io->in->size() - io->at);
+    std::memcpy(buffer, io->in->data() + io->at, n);
+    io->at += n;
+    return n;
+}
+
+int memory_send(struct soap *soap, const char *data, size_t n)
+{
+    static_cast<MemoryIo *>(soap->user)->out->append(data, n);
+    return SOAP_OK;
+}
+
+// The whole file behind fd from its start; false when it cannot be read.
+bool read_all(int fd, std::string *bytes)
+{
+    bytes->clear();
+    char buffer[16384];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes->append(buffer, size_t(n));
+        at += n;
+    }
+}
+
+}  // namespace
+
 StatusFile::StatusFile(const std::string &path) : ctx_(MODE_UTF8_LENIENT)
 {
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -50,46 +98,78 @@ StatusFile::StatusFile(const std::string &path) : ctx_(MODE_UTF8_LENIENT)
 
 StatusFile::~StatusFile()
 {
-    if (fd_ >= 0) {
-        if (locked_)
-            common_lock_file(fd_, "Write", LOCK_UN, "StatusFile");
-        close(fd_);
-    }
+    release();
+}
+
+void StatusFile::release()
+{
+    if (fd_ < 0)
+        return;
+    if (locked_)
+        common_lock_file(fd_, "Write", LOCK_UN, "StatusFile");
+    close(fd_);
+    fd_ = -1;
+    locked_ = false;
 }
 
 bool StatusFile::read()
 {
-    if (fd_ < 0 || !ctx_ || lseek(fd_, 0, SEEK_SET) != 0)
+    return load() && parse();
+}
+
+bool StatusFile::load()
+{
+    return fd_ >= 0 && read_all(fd_, &text_) && !text_.empty();
+}
+
+bool StatusFile::parse()
+{
+    if (!ctx_ || text_.empty())
         return false;
     struct soap *soap = ctx_.get();
-    soap->recvfd = fd_;
-    if (soap_begin_recv(soap) != SOAP_OK)
-        return false;
-    if (!soap_get_scan__ScannerStatusType(soap, &record_, nullptr, nullptr))
-        return false;
-    soap_end_recv(soap);
-    return true;
+    MemoryIo io;
+    io.in = &text_;
+    soap->user = &io;
+    soap->frecv = memory_recv;
+    bool ok = soap_begin_recv(soap) == SOAP_OK && soap_get_scan__ScannerStatusType(soap, &record_, nullptr, nullptr);
+    if (ok)
+        soap_end_recv(soap);
+    soap->user = nullptr;
+    return ok;
 }
 
 int StatusFile::write()
 {
-    if (fd_ < 0 || !ctx_ || ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0)
+    if (fd_ < 0 || !ctx_)
         return -1;
     struct soap *soap = ctx_.get();
-    soap->sendfd = fd_;
-    if (soap_begin_send(soap) != SOAP_OK)
-        return -1;
-    soap_serialize_scan__ScannerStatusType(soap, &record_);
-    if (soap_put_scan__ScannerStatusType(soap, &record_, "scan:ScannerStatus", "") != SOAP_OK)
-        return -1;
-    return soap_end_send(soap) == SOAP_OK ? 0 : -1;
+    std::string bytes;
+    MemoryIo io;
+    io.out = &bytes;
+    soap->user = &io;
+    soap->fsend = memory_send;
+    int rc = -1;
+    if (soap_begin_send(soap) == SOAP_OK) {
+        soap_serialize_scan__ScannerStatusType(soap, &record_);
+        if (soap_put_scan__ScannerStatusType(soap, &record_, "scan:ScannerStatus", "") == SOAP_OK &&
+            soap_end_send(soap) == SOAP_OK)
+            rc = 0;
+    }
+    soap->user = nullptr;
+    return rc == 0 ? write_text(bytes) : -1;
 }
 
-int StatusFile::copy(char **out, int *length)
+int StatusFile::write_text(const std::string &bytes)
 {
-    if (fd_ < 0 || !out)
+    if (fd_ < 0)
         return -1;
-    return read_whole_fd(fd_, out, length);
+    if (bytes == text_)
+        return 0;
+    text_.clear();
+    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
+        return -1;
+    text_ = bytes;
+    return 0;
 }
 
 int StatusFile::replace_with(const std::string &path)
@@ -98,11 +178,23 @@ int StatusFile::replace_with(const std::string &path)
     int length = 0;
     if (fd_ < 0 || common_read_file_data(path.c_str(), &text, &length) != 0)
         return -1;
-    int rc = -1;
-    if (ftruncate(fd_, 0) == 0 && pwrite(fd_, text, (size_t)length, 0) == length)
-        rc = 0;
+    const std::string bytes(text, size_t(length));
     std::free(text);
-    return rc;
+    return write_text(bytes);
+}
+
+int copy_out(const std::string &bytes, char **out, int *length)
+{
+    if (!out || bytes.empty())
+        return -1;
+    char *copy = static_cast<char *>(std::calloc(bytes.size() + 1, 1));
+    if (!copy)
+        return -1;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    *out = copy;
+    if (length)
+        *length = int(bytes.size());
+    return 0;
 }
 
 }  // namespace kez::escl
@@ -255,26 +347,16 @@ void panel_handover(struct soap *soap, scan__ScannerStatusType &st)
     }
 }
 
-}  // namespace
-
-extern "C" {
-
-int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int flatbed)
+// The scanner part of the status document from a status reply: version, state, feeder state, and
+// what a jam or the panel's take-over does to the first job.
+void apply_scanner_status(struct soap *soap, scan__ScannerStatusType &st, const ScannerStatus &reply,
+                          int flatbed)
 {
-    if (!reply)
-        return -1;
-    StatusFile file(status_path());
-    if (!file.is_open() || !file.soap())
-        return -1;
-    struct soap *soap = file.soap();
-    file.read();
-    scan__ScannerStatusType &st = file.record();
-
     st.pwg__Version = (char *)"2.9";
     st.pwg__StateReasons = nullptr;
-    if (reply->wFWInfo == 0) {
+    if (reply.wFWInfo == 0) {
         st.pwg__State = STATE_IDLE;
-        if (reply->byPowerDown == 1) {
+        if (reply.byPowerDown == 1) {
             auto *reasons = soap_new__pwg__StateReasons(soap);
             if (reasons) {
                 reasons->__sizeStateReason = 1;
@@ -285,18 +367,18 @@ int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int 
                 }
             }
         }
-    } else if (reply->wFWInfo == 4) {
+    } else if (reply.wFWInfo == 4) {
         st.pwg__State = STATE_PROCESSING;
     } else {
         st.pwg__State = STATE_OTHER;
     }
 
-    const bool handed_to_panel = reply->byFeederFlag != 0;
-    const unsigned code = reply->dwLastErr;
+    const bool handed_to_panel = reply.byFeederFlag != 0;
+    const unsigned code = reply.dwLastErr;
     if (code == KVCE_OK) {
-        if (reply->wSensorStatus & 1)
+        if (reply.wSensorStatus & 1)
             st.scan__AdfState = (char *)"ScannerAdfHatchOpen";
-        else if (reply->wSensorStatus & 2)
+        else if (reply.wSensorStatus & 2)
             st.scan__AdfState = (char *)"ScannerAdfLoaded";
         else
             st.scan__AdfState = (char *)"ScannerAdfEmpty";
@@ -318,18 +400,108 @@ int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int 
         }
     } else {
         std::printf("DETECT ABNORMAL STATUS!!!!!\n");
-        std::printf("pStatus->dwLastErr =%#x\n", reply->dwLastErr);
-        std::printf("pStatus->wFWInfo =%#x\n", reply->wFWInfo);
-        std::printf("pStatus->byFlowStatus =%#x\n", reply->byFlowStatus);
-        std::printf("pStatus->byID =%#x\n", reply->byID);
-        std::printf("pStatus->wSensorStatus =%#x\n", reply->wSensorStatus);
+        std::printf("pStatus->dwLastErr =%#x\n", reply.dwLastErr);
+        std::printf("pStatus->wFWInfo =%#x\n", reply.wFWInfo);
+        std::printf("pStatus->byFlowStatus =%#x\n", reply.byFlowStatus);
+        std::printf("pStatus->byID =%#x\n", reply.byID);
+        std::printf("pStatus->wSensorStatus =%#x\n", reply.wSensorStatus);
         st.scan__AdfState = (char *)"ScannerAdfEmpty";
     }
+}
 
-    file.write();
+// What of a status reply the document is made from.
+struct StatusKey {
+    uint32_t code;
+    uint16_t state;
+    uint16_t sensors;
+    uint8_t power_down;
+    uint8_t panel;
+    int flatbed;
+    bool operator==(const StatusKey &o) const
+    {
+        return code == o.code && state == o.state && sensors == o.sensors && power_down == o.power_down &&
+               panel == o.panel && flatbed == o.flatbed;
+    }
+};
+
+StatusKey status_key(const ScannerStatus &r, int flatbed)
+{
+    return StatusKey{r.dwLastErr, r.wFWInfo, r.wSensorStatus, r.byPowerDown, r.byFeederFlag, flatbed};
+}
+
+// True when the document follows from the reply and the file alone: no panel take-over (which
+// writes the walk-up flag and may cancel the scan) and no abnormal code (which is traced).
+bool status_is_pure(const ScannerStatus &r)
+{
+    return r.dwLastErr == KVCE_OK || (adf_state_of_error(r.dwLastErr) && r.byFeederFlag == 0);
+}
+
+// The last status document made: the same reply on the same file bytes gives the same bytes, so
+// a poll of an unchanged scanner neither parses nor rewrites the file.
+class StatusCache {
+public:
+    bool find(const StatusKey &key, const std::string &before, std::string *after)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!valid_ || !(key == key_) || before != before_)
+            return false;
+        *after = after_;
+        return true;
+    }
+    void store(const StatusKey &key, const std::string &before, const std::string &after)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        valid_ = !before.empty();
+        key_ = key;
+        before_ = before;
+        after_ = after;
+    }
+
+private:
+    std::mutex lock_;
+    bool valid_ = false;
+    StatusKey key_{};
+    std::string before_;
+    std::string after_;
+};
+
+// Never destroyed: a request thread may still read it while the host exits.
+StatusCache &status_cache()
+{
+    static StatusCache &cache = *new StatusCache;
+    return cache;
+}
+
+}  // namespace
+
+extern "C" {
+
+int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int flatbed)
+{
+    if (!reply)
+        return -1;
+    StatusFile file(status_path());
+    if (!file.is_open() || !file.soap())
+        return -1;
+    file.load();
+    const StatusKey key = status_key(*reply, flatbed);
+    std::string document;
+    if (status_is_pure(*reply) && status_cache().find(key, file.text(), &document)) {
+        file.write_text(document);
+    } else {
+        const std::string before = file.text();
+        file.parse();
+        apply_scanner_status(file.soap(), file.record(), *reply, flatbed);
+        file.write();
+        if (status_is_pure(*reply))
+            status_cache().store(key, before, file.text());
+    }
+    document = file.text();
+    // The client's copy is made after the lock is given back.
+    file.release();
     if (!out)
         return 0;
-    int rc = file.copy(out, length);
+    int rc = copy_out(document, out, length);
     if (rc != 0)
         std::printf("OOOOOOOOOOOPS!!! Read %s error!!!!\n", status_path().c_str());
     return rc;

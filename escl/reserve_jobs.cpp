@@ -175,11 +175,13 @@ struct ReserveFile {
     ProcessLock lock;
     mxml_node_t *tree = nullptr;
     mxml_node_t *root = nullptr;
+    bool existed = false;  // the list was read from its file (not made empty here)
     ReserveFile()
     {
         if (!lock.held())
             return;
         tree = cfg_init(eSCL_file("ReserveJobs.xml").c_str());
+        existed = tree != nullptr;
         if (!tree) {
             tree = mxmlNewXML("1.0");
             mxml_node_t *r = mxmlNewElement(tree, kRoot);
@@ -456,6 +458,7 @@ int parse_ReserveScanJob_CheckTime(void)
     if (!f.root)
         return 0;
     const std::time_t now = reserve_now();
+    bool expired = false;
     for (mxml_node_t *e : entries(f.root)) {
         const long set = std::atol(value_of(e, "Time").c_str());
         const long age = long(now) - set;
@@ -464,9 +467,13 @@ int parse_ReserveScanJob_CheckTime(void)
         if (age > kReserveJobLifetime) {
             ::unlink(job_file(job_id_of(e)).c_str());
             cfg_del_param_node(e);
+            expired = true;
         }
     }
-    cfg_save_file(f.tree, eSCL_file("ReserveJobs.xml").c_str());
+    // Every status poll checks the list: it is rewritten only when a job left it (or it did not
+    // exist yet), not on every poll.
+    if (expired || !f.existed)
+        cfg_save_file(f.tree, eSCL_file("ReserveJobs.xml").c_str());
     return 0;
 }
 
