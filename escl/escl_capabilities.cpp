@@ -1,5 +1,7 @@
 // The manifest and the ScannerCapabilities document: the capabilities file that start-up put in
-// place is patched with the device's identity and a few fixed capabilities on every request.
+// place is patched with the device's identity and a few fixed capabilities. The patch is made
+// again only when what it is made from changed (the link, the identity, the memory size, the host
+// name, or the file itself); otherwise a request is served the bytes of the last patch.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.hpp"
 #include "davu/nvram/nvram_image.hpp"
 #include "davuparser.h"
 #include "escl_documents.hpp"
@@ -154,17 +157,90 @@ int open_locked_current(const std::string &path)
     return -1;
 }
 
-// Patches the capabilities file in place; the file's lock is held from the load to the save.
-void patch_capabilities(int link)
+// A file as stat sees it: a rename or a rewrite of it changes this.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    long mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+    bool operator==(const FileStamp &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime_s == o.mtime_s && mtime_ns == o.mtime_ns &&
+               ctime_s == o.ctime_s && ctime_ns == o.ctime_ns;
+    }
+};
+
+FileStamp stamp_of(const struct stat &st)
+{
+    FileStamp f;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.size = st.st_size;
+    f.mtime_s = long(st.st_mtim.tv_sec);
+    f.mtime_ns = st.st_mtim.tv_nsec;
+    f.ctime_s = long(st.st_ctim.tv_sec);
+    f.ctime_ns = st.st_ctim.tv_nsec;
+    return f;
+}
+
+FileStamp stamp_of(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? stamp_of(st) : FileStamp{};
+}
+
+// The bytes of the file now at the path and the stamp of that same file. The patch replaces the
+// file by a rename, so these bytes are the file's for as long as its stamp stays. Not locked: the
+// caller holds the lock of the file it patched, which may be the same file.
+bool read_with_stamp(const std::string &path, std::string *bytes, FileStamp *stamp)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char *text = nullptr;
+    int length = 0;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && kez::davu::read_whole_fd(fd, &text, &length) == 0;
+    if (ok) {
+        bytes->assign(text, size_t(length));
+        *stamp = stamp_of(st);
+    }
+    std::free(text);
+    close(fd);
+    return ok;
+}
+
+// What a patch is made from, and the capabilities file it left.
+struct PatchBasis {
+    int link = 0;
+    std::string serial, uuid, host;
+    FileStamp dram_file;
+    FileStamp capabilities;
+    bool operator==(const PatchBasis &o) const
+    {
+        return link == o.link && serial == o.serial && uuid == o.uuid && host == o.host && dram_file == o.dram_file &&
+               capabilities == o.capabilities;
+    }
+};
+
+PatchBasis basis_now(int link)
+{
+    const Identity id = device_identity();
+    return PatchBasis{link, id.serial, id.uuid, host_name(), stamp_of(kez::path("/tmp/ftdram.txt")),
+                      stamp_of(capabilities_path())};
+}
+
+// Patches the capabilities file in place; the file's lock is held from the load to the save, and
+// over the reading back of what was saved. False when the file could not be patched.
+bool patch_capabilities(const PatchBasis &basis, std::string *saved, FileStamp *saved_stamp)
 {
     const std::string path = capabilities_path();
-    const Identity id = device_identity();
+    const Identity id{basis.serial, basis.uuid};
     const long dram = dram_size();
-    const std::string host = host_name();
 
     int fd = open_locked_current(path);
     if (fd < 0)
-        return;
+        return false;
     mxml_node_t *tree = cfg_init(path.c_str());
     mxml_node_t *root = tree ? cfg_find_param_node(tree, root_name) : nullptr;
     if (root) {
@@ -175,12 +251,61 @@ void patch_capabilities(int link)
             if (cfg_get_node_pathname(n, tree, name, sizeof name) == 0)
                 nodes.emplace_back(n, name);
         for (auto &n : nodes)
-            patch_node(n.first, n.second, link, id, dram, host);
+            patch_node(n.first, n.second, basis.link, id, dram, basis.host);
         cfg_save_file(tree, path.c_str());
     }
     cfg_deinit(tree);
+    const bool ok = root && read_with_stamp(path, saved, saved_stamp);
     common_lock_file(fd, "WRITE", LOCK_UN, "patch_capabilities");
     close(fd);
+    return ok;
+}
+
+// The document of the last patch and what it was made from.
+class CapabilitiesCache {
+public:
+    // The document for this link, patched again when its basis changed; false when there is none.
+    bool document(int link, std::string *out)
+    {
+        PatchBasis now = basis_now(link);
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (valid_ && now == basis_) {
+                *out = bytes_;
+                return true;
+            }
+        }
+        // One patch at a time in this process; the file lock orders it with the other process.
+        std::lock_guard<std::mutex> p(patching_);
+        std::string bytes;
+        FileStamp stamp;
+        if (!patch_capabilities(now, &bytes, &stamp)) {
+            std::lock_guard<std::mutex> g(lock_);
+            valid_ = false;
+            return false;
+        }
+        now.capabilities = stamp;
+        std::lock_guard<std::mutex> g(lock_);
+        valid_ = true;
+        basis_ = now;
+        bytes_ = bytes;
+        *out = bytes_;
+        return true;
+    }
+
+private:
+    std::mutex lock_;      // basis_, bytes_, valid_
+    std::mutex patching_;  // one patch at a time
+    bool valid_ = false;
+    PatchBasis basis_;
+    std::string bytes_;
+};
+
+// Never destroyed: a request thread may still read it while the host exits.
+CapabilitiesCache &capabilities_cache()
+{
+    static CapabilitiesCache &cache = *new CapabilitiesCache;
+    return cache;
 }
 
 }  // namespace
@@ -195,10 +320,14 @@ int eSCL_GetManifest(char **out, int *length)
 int eSCL_GetScanCapa2(char **out, int *length, int link)
 {
     std::printf("is_https==============>%d\n", link);
-    patch_capabilities(link);
+    std::string document;
+    const bool patched = capabilities_cache().document(link, &document);
     if (!out || !length)
         return 0;
-    return common_read_file_data(capabilities_path().c_str(), out, length);
+    // A file that could not be patched is served as it is.
+    if (!patched)
+        return common_read_file_data(capabilities_path().c_str(), out, length);
+    return copy_out(document, out, length);
 }
 
 int eSCL_GetScanCapa(char **out, int *length, int link)
