@@ -14,8 +14,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <chrono>
+#include <filesystem>
 #include <sstream>
+
+#include "files.hpp"
+#include "wait.hpp"
 
 namespace robustness {
 
@@ -28,25 +32,7 @@ long now_ms()
     return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool can_connect(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<struct sockaddr *>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
+std::string slurp(const std::string &path) { return kez::test::read_file(path); }
 
 }  // namespace
 
@@ -98,13 +84,8 @@ pid_t child_with_env(const std::string &name_value)
 
 bool wait_threads_at_most(pid_t pid, int threads, int timeout_ms)
 {
-    const long deadline = now_ms() + timeout_ms;
-    do {
-        if (process_stat(pid).threads <= threads)
-            return true;
-        usleep(50000);
-    } while (now_ms() < deadline);
-    return false;
+    return kez::test::wait_until([&] { return process_stat(pid).threads <= threads; },
+                                 std::chrono::milliseconds(timeout_ms));
 }
 
 std::vector<std::string> block_files(const std::string &root)
@@ -119,56 +100,37 @@ std::vector<std::string> block_files(const std::string &root)
     return found;
 }
 
-WebHost::WebHost(const std::string &root) : root_(root)
+WebHost::WebHost(const std::string &root)
 {
     // What start-up puts in place, and the client link up (the eSCL engine checks it).
-    const std::string setup = "mkdir -p '" + root + "/tmp/xml_tickets/DevMgmt' '" + root + "/tmp/xml_tickets/eSCL' '" +
-                              root + "/web/eSCL' '" + root + "/sys/class/net/eth0' && cp " KEZ_ESCL_TEMPLATES "/* '" +
-                              root + "/web/eSCL/' && cp " KEZ_ESCL_TEMPLATES "/eSclManifest.xml '" + root +
-                              "/tmp/xml_tickets/eSCL/' && echo 1 > '" + root + "/sys/class/net/eth0/carrier'";
-    if (system(setup.c_str()) != 0)
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char *d : {"/tmp/xml_tickets/DevMgmt", "/tmp/xml_tickets/eSCL", "/web/eSCL", "/sys/class/net/eth0"})
+        fs::create_directories(root + d, ec);
+    fs::copy(KEZ_ESCL_TEMPLATES, root + "/web/eSCL", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        fprintf(stderr, "could not copy the eSCL documents: %s\n", ec.message().c_str());
         return;
-    for (int attempt = 0; attempt < 3 && pid_ < 0; ++attempt) {
-        port_ = wsdscan_test::free_port();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("KEZ_ROOT", root.c_str(), 1);
-            setenv("KEZ_PORT_8080", std::to_string(port_).c_str(), 1);
-            const int out = open((root + "/webhost.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(out, 1);
-            dup2(out, 2);
-            execl(KEZ_WEBHOST_PATH, KEZ_WEBHOST_PATH, (char *)nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 200; ++i) {
-            if (can_connect(port_)) {
-                pid_ = pid;
-                break;
-            }
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                break;
-            usleep(50000);
-        }
-        if (pid_ < 0 && process_alive(pid)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
     }
+    fs::copy_file(KEZ_ESCL_TEMPLATES "/eSclManifest.xml", root + "/tmp/xml_tickets/eSCL/eSclManifest.xml",
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec || !kez::test::write_file(root + "/sys/class/net/eth0/carrier", "1\n"))
+        return;
+    std::string why;
+    port_ = kez::test::start_on_free_port(
+        process_,
+        [&](int port) {
+            kez::test::ProcessOptions o;
+            o.program = KEZ_WEBHOST_PATH;
+            o.env = {{"KEZ_ROOT", root}, {"KEZ_PORT_8080", std::to_string(port)}};
+            o.log = root + "/webhost.log";
+            o.append_log = true;
+            return o;
+        },
+        &why);
+    if (port_ < 0)
+        fprintf(stderr, "kez_webhost did not start: %s\n", why.c_str());
 }
-
-WebHost::~WebHost() { stop(); }
-
-void WebHost::stop()
-{
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-}
-
-std::string WebHost::log() const { return slurp(root_ + "/webhost.log"); }
 
 Device::Device(const std::string &scenario)
 {

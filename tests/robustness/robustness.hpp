@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.hpp"
+#include "process.hpp"
 #include "platform/vantor/sim_process.hpp"
 
 namespace robustness {
@@ -32,24 +33,22 @@ bool wait_threads_at_most(pid_t pid, int threads, int timeout_ms);
 std::vector<std::string> block_files(const std::string& root);
 
 // kez_webhost in the given root on a free port (KEZ_PORT_8080), with the eSCL documents that
-// start-up puts in place; stopped in the destructor.
+// start-up puts in place, its output in <root>/webhost.log; stopped in the destructor.
 class WebHost {
 public:
     explicit WebHost(const std::string& root);
-    ~WebHost();
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
-    bool ok() const { return pid_ > 0; }
+    bool ok() const { return port_ > 0; }
     int port() const { return port_; }
-    pid_t pid() const { return pid_; }
-    std::string log() const;
+    pid_t pid() const { return process_.pid(); }
+    std::string log() const { return process_.log(); }
     // Stops the host (SIGTERM).
-    void stop();
+    void stop() { process_.stop(); }
 
 private:
-    std::string root_;
-    int port_ = 0;
-    pid_t pid_ = -1;
+    int port_ = -1;
+    kez::test::Process process_;
 };
 
 // The device-program stand-in, kez_wsdscan and the web host in one temporary root. The

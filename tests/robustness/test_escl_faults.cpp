@@ -8,6 +8,7 @@
 
 #include "escl_host_fixture.hpp"
 #include "robustness.hpp"
+#include "wait.hpp"
 #include "scan_client.hpp"
 
 using kez::test::EsclHost;
@@ -39,12 +40,12 @@ int escl_scan_all(EsclHost &h, int id, int *end_status)
 std::string wait_job_end(EsclHost &h, int id)
 {
     std::string state;
-    for (int i = 0; i < 300; ++i) {
+    const bool ended = kez::test::wait_until([&] {
         state = h.job_state(id);
-        if (state == "Canceled" || state == "Aborted" || state == "Completed")
-            break;
-        usleep(20000);
-    }
+        return state == "Canceled" || state == "Aborted" || state == "Completed";
+    });
+    if (!ended)
+        ADD_FAILURE() << "job " << id << " did not end; state '" << state << "'";
     return state;
 }
 
@@ -93,9 +94,8 @@ TEST_F(EsclFaults, ClientGoneInTheMiddleOfNextDocumentEndsTheJob)
     int end = 0;
     EXPECT_EQ(escl_scan_all(h, 1, &end), 0);
     EXPECT_EQ(end, 404);
-    for (int i = 0; i < 50 && !block_files(h.root()).empty(); ++i)
-        usleep(100000);
-    EXPECT_TRUE(block_files(h.root()).empty());
+    EXPECT_TRUE(kez::test::wait_until([&] { return block_files(h.root()).empty(); }))
+        << block_files(h.root()).front();
     expect_idle_threads();
 
     // The next job scans normally.
@@ -115,9 +115,18 @@ TEST_F(EsclFaults, DeviceClosingItsSocketsMidScanEndsTheJob)
     EsclHost &h = *h_;
     int rc = 0, first = 0;
     std::thread client([&] { h.request("GET", "/eSCL/ScanJobs/1/NextDocument", "", &first, &rc); });
-    usleep(500000);
+    // The host is in the middle of the side: it has asked the device program for a few block
+    // records (the program logs each request).
+    const bool scanning = kez::test::wait_until([&] {
+        const std::string log = h.log();
+        int blocks = 0;
+        for (std::size_t at = log.find("(block status)"); at != std::string::npos; at = log.find("(block status)", at + 1))
+            ++blocks;
+        return blocks >= 4;
+    });
     h.sim().stop();  // the device program ends; its sockets close
     client.join();
+    ASSERT_TRUE(scanning) << "the side never started\n" << h.log();
     EXPECT_FALSE(first == 200 && rc == 0) << "a side cut by the device must not look whole";
     // Every later request is answered, none hangs; the host stays up.
     int end = 0;

@@ -10,6 +10,7 @@
 
 #include "robustness.hpp"
 #include "scan_client.hpp"
+#include "temp_root.hpp"
 
 using namespace robustness;
 using namespace wsdscan_test;
@@ -17,6 +18,8 @@ using namespace wsdscan_test;
 namespace {
 
 const char *kNoImages = "wscn:ClientErrorNoImagesAvailable";
+// What the service prints as it opens a block file to send.
+const char *kBlockRead = "mime_read:Image file Open";
 
 // Retrieves sides until the job ends; the sides decoded whole, and the end's fault subcode.
 int scan_all(int port, const Job &job, std::string *end_subcode)
@@ -81,9 +84,8 @@ protected:
         EXPECT_TRUE(process_alive(service_->pid())) << what;
         EXPECT_TRUE(wait_threads_at_most(service_->pid(), idle_threads_, 10000))
             << what << ": " << process_stat(service_->pid()).threads << " threads, idle " << idle_threads_;
-        for (int i = 0; i < 50 && !block_files(sim_->root()).empty(); ++i)
-            usleep(100000);
-        EXPECT_TRUE(block_files(sim_->root()).empty()) << what << ": " << block_files(sim_->root()).front();
+        EXPECT_TRUE(wait_until([&] { return block_files(sim_->root()).empty(); }))
+            << what << ": " << block_files(sim_->root()).front();
     }
 
     std::unique_ptr<vantor::SimProcess> sim_;
@@ -110,16 +112,14 @@ TEST_F(Faults, ClientGoneInTheMiddleOfASideEndsTheJob)
     // side is delivered.
     int delivered = 0;
     std::string last;
-    for (int i = 0; i < 1000 && last != kNoImages; ++i) {
+    EXPECT_TRUE(wait_until([&] {
         const Side s = retrieve_image(port(), job.id, job.token);
         if (s.status == 200)
             ++delivered;
         last = s.fault_subcode;
-        if (last != kNoImages)
-            usleep(10000);
-    }
+        return last == kNoImages;
+    })) << "the job did not end; last answer '" << last << "'";
     EXPECT_EQ(delivered, 0);
-    EXPECT_EQ(last, kNoImages);
     expect_clean("client gone mid-side");
     EXPECT_EQ(scan_once(), 1);
 }
@@ -130,9 +130,11 @@ TEST_F(Faults, DeviceStallingForSecondsDelaysTheScanOnly)
     sim_->set_scenario("sheets=2\nbank=16384\nblock_delay_ms=20\n");
     const Job job = create_job(port(), {"ADFDuplex", -1, "RGB24", 300});
     ASSERT_TRUE(job.ok) << job.response.body;
-    // The device program stops answering for 3 s in the middle of the first side.
+    // The device program stops answering for 3 s in the middle of the first side (once the
+    // service reads its first block).
     std::thread stall([&] {
-        usleep(300000);
+        if (!wait_until([&] { return log_count(*service_, kBlockRead) > 0; }))
+            ADD_FAILURE() << "the first side never started";
         kill(sim_->pid(), SIGSTOP);
         sleep(3);
         kill(sim_->pid(), SIGCONT);
@@ -154,9 +156,10 @@ TEST_F(Faults, DeviceClosingItsSocketsMidScanGivesFaultsNotHangs)
     ASSERT_TRUE(job.ok) << job.response.body;
     Side first;
     std::thread client([&] { first = retrieve_image(port(), job.id, job.token); });
-    usleep(500000);
+    const bool sending = wait_until([&] { return log_count(*service_, kBlockRead) > 0; });
     sim_->stop();  // the device program ends; its sockets close
     client.join();
+    ASSERT_TRUE(sending) << "the side never started";
     EXPECT_FALSE(first.status == 200 && first.reply_complete) << "a side cut by the device must not look whole";
     // The job has ended; every later request is answered, none hangs.
     const Side after = retrieve_image(port(), job.id, job.token);
@@ -176,15 +179,13 @@ TEST_F(Faults, ServiceWaitsForARefusingDeviceProgram)
 {
     // The service starts while nothing listens on the device program's sockets: it keeps
     // trying, and serves once the program is there.
-    char dir[] = "/tmp/kez_faults_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string root = dir;
-    ASSERT_EQ(system(("mkdir -p '" + root + "/tmp' '" + root + "/datafs' '" + root + "/mnt/images/SCN'").c_str()), 0);
-    service_.reset(new Service(root));
-    sleep(3);
-    EXPECT_TRUE(process_alive(service_->pid()));
+    const kez::test::TempRoot root({"/tmp", "/datafs", "/mnt/images/SCN"}, "kez-faults");
+    service_.reset(new Service(root.path()));
+    ASSERT_TRUE(wait_until([&] { return log_count(*service_, "Init socket fail") >= 2; }))
+        << "the service did not try the missing device program\n" << service_->log();
+    EXPECT_TRUE(service_->process().running());
     vantor::SimProcess::Options o;
-    o.root = root;
+    o.root = root.path();
     o.scenario = "sheets=1\n";
     sim_.reset(new vantor::SimProcess(o));
     ASSERT_TRUE(sim_->ok()) << sim_->log();
@@ -192,7 +193,6 @@ TEST_F(Faults, ServiceWaitsForARefusingDeviceProgram)
     EXPECT_EQ(scan_once(), 1);
     service_.reset();
     sim_.reset();
-    EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 TEST_F(Faults, RequestAnnouncingAHugeBodyIsRefusedAtOnce)

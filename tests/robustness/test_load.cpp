@@ -11,6 +11,7 @@
 
 #include "escl_host_fixture.hpp"
 #include "robustness.hpp"
+#include "wait.hpp"
 #include "scan_client.hpp"
 
 using namespace robustness;
@@ -187,9 +188,8 @@ TEST(Load, FiveHundredConnectionsEachWhileScanning)
     EXPECT_EQ(scan_job(dev.wsdscan().port(), next, &end), 1);
     EXPECT_EQ(end, kNoImages);
     EXPECT_EQ(escl_scan(dev.webhost().port(), kez::test::feeder_settings()), 1);
-    for (int i = 0; i < 100 && !block_files(dev.sim().root()).empty(); ++i)
-        usleep(50000);
-    EXPECT_TRUE(block_files(dev.sim().root()).empty()) << block_files(dev.sim().root()).front();
+    EXPECT_TRUE(kez::test::wait_until([&] { return block_files(dev.sim().root()).empty(); }))
+        << block_files(dev.sim().root()).front();
 }
 
 }  // namespace
