@@ -161,11 +161,14 @@ wscn__ScannerStatusType* KEZ_ScannerStatus(struct soap* soap) {
     st->ScannerCurrentTime = soap_strdup(soap, kScannerCurrentTime);
     ScannerStatus status;
     memset(&status, 0, sizeof status);
+    ScannerStatusView v;
     if (kvcc_inqury_status(g_command_fd, &status) != 0) {
+        // No device program behind the socket: the scanner can take no job, so it is not Idle.
         printf("Get status fail!!!!!!!!\n");
-        memset(&status, 0, sizeof status);
+        v.state = "Stopped";
+    } else {
+        v = scanner_status_view(status);
     }
-    const ScannerStatusView v = scanner_status_view(status);
     if (v.state != nullptr) st->ScannerState = reply_text(soap, v.state);
     if (const ScannerConditionRow* c = v.condition) {
         st->ScannerStateReasons = soap_new_wscn__ScannerStateReasonsType(soap);

@@ -10,6 +10,7 @@
 #include "jpeg.hpp"
 #include "services.hpp"
 #include "wait.hpp"
+#include "xpath.hpp"
 
 using kez::test::HttpConnection;
 using kez::test::HttpResponse;
@@ -90,6 +91,14 @@ TEST(Reconnect, DeviceProgramRestartIsSurvivedWithoutRestartingAService) {
     const HttpResponse refused = create_scan_job(wsd);
     EXPECT_NE(refused.status, 200) << refused.body;
     EXPECT_NE(refused.body.find("ServerErrorNotAcceptingJobs"), std::string::npos) << refused.body;
+    {
+        HttpConnection c(wsd);
+        HttpResponse elements;
+        ASSERT_TRUE(c.send_raw(r2::wsd_scanner_elements_request()) && c.read_response(&elements));
+        EXPECT_EQ(elements.status, 200) << elements.body;
+        kez::test::XmlDoc doc(elements.body);
+        EXPECT_EQ(doc.text("//wscn:ScannerStatus/wscn:ScannerState"), "Stopped") << elements.body;
+    }
     struct Case {
         const char* method;
         const char* path;
