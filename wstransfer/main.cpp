@@ -50,6 +50,9 @@ int main() {
     if (!soap_valid_socket(soap_bind(soap, "0.0.0.0", kez::port(3911),
                                      KEZ_SOAP_BIND_DUAL_STACK_BACKLOG))) {
         printf("%s: Bind Socket Fail...\n", "main");
+        // The failed bind left its fault in the context's memory.
+        soap_destroy(soap);
+        soap_end(soap);
         soap_free(soap);
         return 0;
     }

@@ -454,6 +454,9 @@ TEST(WstransferProcess, SecondInstanceCannotBindAndExitsWithoutMarker) {
         program(KEZ_WSTRANSFER_BIN, other, {{"KEZ_PORT_3911", std::to_string(service->port)}}));
     ASSERT_TRUE(second.wait_end(std::chrono::seconds(30))) << "the second instance kept running";
     EXPECT_NE(second.log().find("main: Bind Socket Fail..."), std::string::npos) << second.log();
+    // It ends with status 0, as on every path, and with nothing of its context left behind
+    // (the sanitizer build would exit with 1 on a leak).
+    EXPECT_EQ(second.exit_code(), 0) << second.describe() << "\n" << second.log();
     EXPECT_FALSE(kez::test::file_exists(other.at("/tmp/wstransfer")));
 }
 
