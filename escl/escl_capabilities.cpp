@@ -18,6 +18,7 @@
 #include "davu/nvram/nvram_image.hpp"
 #include "davuparser.h"
 #include "escl_documents.hpp"
+#include "file_stamp.hpp"
 #include "libcfg.h"
 
 namespace {
@@ -157,38 +158,6 @@ int open_locked_current(const std::string &path)
     return -1;
 }
 
-// A file as stat sees it: a rename or a rewrite of it changes this.
-struct FileStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    long mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
-    bool operator==(const FileStamp &o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime_s == o.mtime_s && mtime_ns == o.mtime_ns &&
-               ctime_s == o.ctime_s && ctime_ns == o.ctime_ns;
-    }
-};
-
-FileStamp stamp_of(const struct stat &st)
-{
-    FileStamp f;
-    f.dev = st.st_dev;
-    f.ino = st.st_ino;
-    f.size = st.st_size;
-    f.mtime_s = long(st.st_mtim.tv_sec);
-    f.mtime_ns = st.st_mtim.tv_nsec;
-    f.ctime_s = long(st.st_ctim.tv_sec);
-    f.ctime_ns = st.st_ctim.tv_nsec;
-    return f;
-}
-
-FileStamp stamp_of(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? stamp_of(st) : FileStamp{};
-}
-
 // The bytes of the file now at the path and the stamp of that same file. The patch replaces the
 // file by a rename, so these bytes are the file's for as long as its stamp stays. Not locked: the
 // caller holds the lock of the file it patched, which may be the same file.
@@ -203,7 +172,7 @@ bool read_with_stamp(const std::string &path, std::string *bytes, FileStamp *sta
     bool ok = fstat(fd, &st) == 0 && kez::davu::read_whole_fd(fd, &text, &length) == 0;
     if (ok) {
         bytes->assign(text, size_t(length));
-        *stamp = stamp_of(st);
+        *stamp = file_stamp(st);
     }
     std::free(text);
     close(fd);
@@ -226,8 +195,8 @@ struct PatchBasis {
 PatchBasis basis_now(int link)
 {
     const Identity id = device_identity();
-    return PatchBasis{link, id.serial, id.uuid, host_name(), stamp_of(kez::path("/tmp/ftdram.txt")),
-                      stamp_of(capabilities_path())};
+    return PatchBasis{link, id.serial, id.uuid, host_name(), file_stamp(kez::path("/tmp/ftdram.txt")),
+                      file_stamp(capabilities_path())};
 }
 
 // Patches the capabilities file in place; the file's lock is held from the load to the save, and

@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include "common/records.hpp"
 #include "davu/library_state.hpp"
 #include "escl/engine/escl_engine.h"
+#include "escl/file_stamp.hpp"
 #include "platform/cfg/libcfg.h"
 #include "namespace_hosts.h"
 #include "platform/kvcc/kvcc.h"
@@ -44,6 +47,16 @@ std::time_t (*reserve_now)() = system_now;
 
 // One change of the reserve files at a time in this process.
 std::mutex reserve_mutex;
+
+// The expiry check as last made: the list's file as it was then and the soonest time one of its
+// jobs expires. Until then an unchanged list has nothing to expire, so the status poll that runs
+// the check need not read it. Guarded by reserve_mutex.
+struct ExpiryCheck {
+    bool valid = false;
+    FileStamp list;
+    long due = 0;
+};
+ExpiryCheck last_expiry_check;
 
 std::string eSCL_file(const std::string &name) { return kez::path("/tmp/xml_tickets/eSCL/" + name); }
 std::string job_file(int id) { return eSCL_file(std::to_string(id) + ".xml"); }
@@ -454,11 +467,16 @@ int parse_ReserveScanJob_Setting(const char *, int job_id)
 int parse_ReserveScanJob_CheckTime(void)
 {
     std::lock_guard<std::mutex> g(reserve_mutex);
+    const std::string list = eSCL_file("ReserveJobs.xml");
+    const std::time_t now = reserve_now();
+    ExpiryCheck &last = last_expiry_check;
+    if (last.valid && long(now) <= last.due && last.list == file_stamp(list))
+        return 0;
     ReserveFile f;
     if (!f.root)
         return 0;
-    const std::time_t now = reserve_now();
     bool expired = false;
+    long due = std::numeric_limits<long>::max();
     for (mxml_node_t *e : entries(f.root)) {
         const long set = std::atol(value_of(e, "Time").c_str());
         const long age = long(now) - set;
@@ -468,12 +486,14 @@ int parse_ReserveScanJob_CheckTime(void)
             ::unlink(job_file(job_id_of(e)).c_str());
             cfg_del_param_node(e);
             expired = true;
+        } else {
+            due = std::min(due, set + long(kReserveJobLifetime));
         }
     }
-    // Every status poll checks the list: it is rewritten only when a job left it (or it did not
-    // exist yet), not on every poll.
+    // The list is rewritten only when a job left it (or it did not exist yet), not on every poll.
     if (expired || !f.existed)
-        cfg_save_file(f.tree, eSCL_file("ReserveJobs.xml").c_str());
+        cfg_save_file(f.tree, list.c_str());
+    last = ExpiryCheck{true, file_stamp(list), due};
     return 0;
 }
 
