@@ -1,6 +1,7 @@
 // Files and helpers shared by the eSCL documents.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "davuH.h"
@@ -45,11 +46,12 @@ public:
 
     // The file's bytes as last read or written.
     const std::string &text() const { return text_; }
-    struct soap *soap() const { return ctx_.get(); }
+    // The binding context, made on first use: a poll served from the last document needs none.
+    struct soap *soap();
     scan__ScannerStatusType &record() { return record_; }
 
 private:
-    kez::davu::BindingContext ctx_;
+    std::unique_ptr<kez::davu::BindingContext> ctx_;
     int fd_ = -1;
     bool locked_ = false;
     std::string text_;

@@ -87,13 +87,21 @@ bool read_all(int fd, std::string *bytes)
 
 }  // namespace
 
-StatusFile::StatusFile(const std::string &path) : ctx_(MODE_UTF8_LENIENT)
+StatusFile::StatusFile(const std::string &path)
 {
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ >= 0)
         locked_ = common_lock_file(fd_, "Read", LOCK_EX, "StatusFile") == 0;
-    if (ctx_)
-        soap_default_scan__ScannerStatusType(ctx_.get(), &record_);
+}
+
+struct soap *StatusFile::soap()
+{
+    if (!ctx_) {
+        ctx_ = std::make_unique<BindingContext>(MODE_UTF8_LENIENT);
+        if (*ctx_)
+            soap_default_scan__ScannerStatusType(ctx_->get(), &record_);
+    }
+    return ctx_->get();
 }
 
 StatusFile::~StatusFile()
@@ -124,9 +132,9 @@ bool StatusFile::load()
 
 bool StatusFile::parse()
 {
-    if (!ctx_ || text_.empty())
+    struct soap *soap = this->soap();
+    if (!soap || text_.empty())
         return false;
-    struct soap *soap = ctx_.get();
     MemoryIo io;
     io.in = &text_;
     soap->user = &io;
@@ -140,9 +148,9 @@ bool StatusFile::parse()
 
 int StatusFile::write()
 {
-    if (fd_ < 0 || !ctx_)
+    struct soap *soap = this->soap();
+    if (fd_ < 0 || !soap)
         return -1;
-    struct soap *soap = ctx_.get();
     std::string bytes;
     MemoryIo io;
     io.out = &bytes;
@@ -481,7 +489,7 @@ int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int 
     if (!reply)
         return -1;
     StatusFile file(status_path());
-    if (!file.is_open() || !file.soap())
+    if (!file.is_open())
         return -1;
     file.load();
     const StatusKey key = status_key(*reply, flatbed);
@@ -490,6 +498,8 @@ int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int 
         file.write_text(document);
     } else {
         const std::string before = file.text();
+        if (!file.soap())
+            return -1;
         file.parse();
         apply_scanner_status(file.soap(), file.record(), *reply, flatbed);
         file.write();

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "common/records.hpp"
 #include "escl/engine/engine_state.hpp"
@@ -130,6 +132,53 @@ int escl_write_colour_matrix(int fd, const int16_t *matrix)
     return write_words(fd, KEZ_SUB_COLORMATRIX, 1, words, 9);
 }
 
+// Status polls that arrive while a status inquiry is on the wire share the next one: every poll
+// still gets a reply that was asked for after it arrived, but many clients polling at once cost
+// one exchange on the command socket per round instead of one each.
+class StatusInquiry {
+public:
+    int inquire(int fd, ScannerStatus *reply)
+    {
+        std::unique_lock<std::mutex> lk(mutex_);
+        const uint64_t wanted = started_ + 1;  // the first round that begins after this call
+        while (finished_ < wanted) {
+            if (running_) {
+                done_.wait(lk);
+                continue;
+            }
+            running_ = true;
+            const uint64_t round = ++started_;
+            lk.unlock();
+            ScannerStatus st{};
+            const int rc = kez_inquire_scanner_status(fd, 2, &st);
+            lk.lock();
+            reply_ = st;
+            rc_ = rc;
+            finished_ = round;
+            running_ = false;
+            done_.notify_all();
+        }
+        *reply = reply_;
+        return rc_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool running_ = false;
+    uint64_t started_ = 0;   // rounds begun
+    uint64_t finished_ = 0;  // the newest round ended; reply_ and rc_ are its answer
+    ScannerStatus reply_{};
+    int rc_ = 0;
+};
+
+// Never destroyed: a request thread may still wait in it while the host exits.
+StatusInquiry &status_inquiry()
+{
+    static StatusInquiry &inquiry = *new StatusInquiry;
+    return inquiry;
+}
+
 }  // namespace kez::escl
 
 using namespace kez::escl;
@@ -177,7 +226,7 @@ int eSCL_GetScannerLastError(int fd)
 int escl_get_scanner_status(int fd, char **out, int *length)
 {
     ScannerStatus st{};
-    if (kez_inquire_scanner_status(fd, 2, &st) != 0) {
+    if (status_inquiry().inquire(fd, &st) != 0) {
         std::printf("Return 0 since kez_inquire_scanner_status fail...cmdsockfd=%d\n", fd);
         return 0;
     }
