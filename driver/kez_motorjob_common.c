@@ -1,7 +1,8 @@
 /*
- * Motor and feed flow: the feed state machine run by the scan tasklet, the timer's pick checks,
- * motor tuning and the service moves. Filled in part by part; until then each routine records
- * its call. The commands that do nothing on this machine are complete as they stand.
+ * Motor and feed flow: the feed state machine run by the scan tasklet, the timer's pick checks
+ * and the service moves (the motor parameters and their tuning are in kez_motorjob_dunmere.c).
+ * Filled in part by part; until then each routine records its call. The commands that do
+ * nothing on this machine are complete as they stand.
  */
 #include <linux/kernel.h>
 
@@ -16,22 +17,13 @@ KEZ_STAGE_PENDING(kez_motorjob_Check_NoPick)
 KEZ_STAGE_PENDING(kez_motorjob_Check_FB_GoBack)
 KEZ_STAGE_PENDING(kez_motorjob_Check_PICK_GoBack)
 
-KEZ_CMD_PENDING(kez_motorjob_motor_status_init)
 KEZ_CMD_PENDING(kez_motorjob_pickup_park_home)
-KEZ_CMD_PENDING(kez_motorjob_SET_MOTOR_ADJUST)
 KEZ_CMD_PENDING(kez_motorjob_PickUpMotorDown)
 KEZ_CMD_PENDING(kez_motorjob_get_page_count)
 KEZ_CMD_PENDING(kez_motorjob_PickupMotorGohome)
 KEZ_CMD_PENDING(kez_motorjob_motor_free_run)
 KEZ_CMD_PENDING(kez_motorjob_ThreeSideCalibrationIn)
 KEZ_CMD_PENDING(kez_motorjob_ThreeSideCalibrationOut)
-KEZ_CMD_PENDING(kezbsp_get_motor_setting_param_from_AP)
-KEZ_CMD_PENDING(kezbsp_get_motor_setting_param)
-KEZ_CMD_PENDING(kezbsp_set_motor_setting_param)
-KEZ_CMD_PENDING(kezbsp_get_motor_param0_from_AP)
-KEZ_CMD_PENDING(kezbsp_get_motor_param1_from_AP)
-KEZ_CMD_PENDING(kezbsp_get_motor_table)
-KEZ_CMD_PENDING(kezbsp_set_motor_table)
 KEZ_CMD_PENDING(kez_motorjob_DiagADFRunInTestStart)
 KEZ_CMD_PENDING(kez_motorjob_DiagADFRunInTestEnd)
 KEZ_CMD_PENDING(kez_motorjob_DiagTQSLTestStartSLL)

@@ -152,21 +152,40 @@ KEZ_STATIC_ASSERT(sizeof(struct kez_scale_info) == 26, scale_info_size);
 #define KEZ_AUTOMODE_ENTRY_SIZE 16
 #define KEZ_PAGEINFO_COPY_SIZE 128
 
-/* Motion profile of the current feed job (filled by the motor code). */
+/* Motion profile of the current feed job, filled at every job start (kez_motorjob_dunmere.c).
+ * Steps are in the job's step type; indices are ramp-memory indices. */
 struct ScanGoPara {
-	u8 byScanJob;       /* 1 for every job but engine test mode */
-	u8 byReserved[3];
-	u32 dwFeedPeriod;   /* feed period, ns per step */
-	u32 dwReserved[14];
+	u8 byScanJob;               /* 1 for every job but the feed-only job 255 */
+	u32 dwGoBackReverseSteps;   /* backward constant steps of the pick go-back */
+	u32 dwEjectStepsWithPaper;  /* eject after its acceleration, paper left in the tray */
+	u32 dwLeaveToStopSteps300;  /* departure to stop at 300 dpi */
+	u32 dwLeaveToStopSteps600;  /* departure to the eject acceleration (or stop) */
+	u32 dwLeaveToPauseSteps;    /* departure to a pause or page-by-page stop */
+	u32 dwEjectStepsNoPaper;    /* eject after its acceleration, tray empty */
+	u32 dwFeedRampBegin;        /* feed acceleration: first index */
+	u32 dwFeedDccRampBegin;     /* feed deceleration: index of the feed speed */
+	u32 dwFeedRampEnd;          /* feed acceleration: index of the feed speed */
+	u32 dwFeedDccRampEnd;       /* feed deceleration: first index */
+	u32 dwEjectRampBegin;       /* feed acceleration: index of the feed speed */
+	u32 dwEjectRampEnd;         /* feed acceleration: index of the eject speed */
+	u32 dwGoBackRampBegin;      /* feed acceleration: first index */
+	u32 dwGoBackRampEnd;        /* feed acceleration: index of the go-back speed */
+	u32 dwFeedPeriod;           /* feed period, ns per step */
+	u32 dwEjectPeriod;
+	u32 dwGoBackPeriod;
+	u32 dwFirstPickSteps;       /* pick distance of the first sheet */
+	u32 dwNextPickSteps;        /* pick distance of every later sheet */
+	u32 dwGoBackForwardSteps;   /* forward constant steps of the pick go-back */
+	u8 byMicroStep;             /* the job's step type */
 };
 
-/* Feed record: sheets out, no-pick count, first-pick flag, multi-feed list. */
+/* Feed record of the current job, cleared at every job start. */
 struct MotorDDInfo {
-	u32 dwSheetsOut;
-	u32 dwNoPickCount;
-	u8 byFirstPick;
-	u8 byReserved[3];
-	u32 dwMultiFeedList[40];
+	u16 wSheetsOut;             /* sheets whose trailing edge left the scan-position sensor */
+	u8 byNoPickCount;           /* failed picks of the current sheet */
+	u8 byFirstPickDone;         /* the first sheet reached the scan-position sensor */
+	u8 byMultiFeedCount;        /* multi-feed detections of a feed-only job */
+	u8 byMultiFeedList[256];    /* 0: copy of the count; k: sheet of the k-th detection */
 };
 
 extern ScanParam *m_ScanInfo;
@@ -542,5 +561,6 @@ void kez_trace_reset(void);
 #endif
 
 #include "kez_stages.h"
+#include "kez_motorjob.h"
 
 #endif

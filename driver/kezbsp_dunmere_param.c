@@ -529,12 +529,17 @@ static void kez_derive_banks(void)
 #define KEZ_LINE_PIXELS_MAX 10368
 
 /* A record the engine cannot be programmed with: no launch routine for its mode, a resolution
- * of 0, a line longer than the engine's, or a block ring that is empty or overruns its area. */
+ * of 0, a launch that starts the motor without a feed speed and ramp tables for its vertical
+ * resolution and speed type, a line longer than the engine's, or a block ring that is empty or
+ * overruns its area. */
 static u32 kez_param_refusal(void)
 {
 	if (!MODE_IS(0, 4, 5, 6, 7, 8, 9, 12, 13, 14))
 		return KVCE_PARAM_ERR;
 	if (ScanXResolution == 0 || ScanYResolution == 0)
+		return KVCE_PARAM_ERR;
+	if ((ScannerProcessImage == 255 || MODE_IS(0, 4, 5, 6, 12, 13, 14)) &&
+	    !kez_motorjob_speed_entry_ready(ScanYResolution, ScanType))
 		return KVCE_PARAM_ERR;
 	if (ScanImagePipeLinePixel == 0 || ScanImagePipeLinePixel > KEZ_LINE_PIXELS_MAX)
 		return KVCE_PARAM_ERR;

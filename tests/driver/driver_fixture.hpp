@@ -40,6 +40,8 @@ protected:
         ASSERT_EQ(kemu_platform_probe_result(), 0);
         file = kemu_open(KEZ_SCAN_ENGINE_MAJOR, 0);
         ASSERT_NE(file, nullptr);
+        // The device program registers the motor speeds and ramp tables first thing.
+        ASSERT_EQ(cmd(7), 1);
         // A flatbed colour scan at 300 dpi: its intake resets the per-scan state of every part.
         ScanParam p = default_scan();
         ASSERT_EQ(cmd(33, &p), 1);

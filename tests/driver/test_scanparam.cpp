@@ -38,6 +38,7 @@ struct IntakeCase {
     std::function<void(ScanParam&)> edit;
     std::function<void()> before;
     std::function<void()> check;
+    u32 refusal = 0;  // the intake's verdict; the derived values are checked either way
 };
 
 TEST_F(Intake, RecordsGiveTheirDerivedValues) {
@@ -69,7 +70,8 @@ TEST_F(Intake, RecordsGiveTheirDerivedValues) {
              EXPECT_EQ(ScanLineNumber, 14040u);
              EXPECT_EQ(iImgBuffer1LineNumber, 360u);
              EXPECT_EQ(iFetchLineNum, 10);
-         }},
+         },
+         KVCE_PARAM_ERR},  // the launch starts the motor, which has no 1200 dpi ramp tables
         {"flatbed 600 dpi auto crop",
          [](ScanParam& p) {
              p.wXresolution = p.wYresolution = 600;
@@ -289,7 +291,7 @@ TEST_F(Intake, RecordsGiveTheirDerivedValues) {
         ScanParam p = default_scan();
         c.edit(p);
         intake(p);
-        EXPECT_EQ(uScanParamRefusal, 0u);
+        EXPECT_EQ(uScanParamRefusal, c.refusal);
         c.check();
     }
 }
