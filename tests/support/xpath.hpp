@@ -56,4 +56,10 @@ std::string xpath_text(const std::string& xml, const std::string& xpath);
 // ns_step(uri, "To") -> *[local-name()='To' and namespace-uri()='uri'].
 std::string ns_step(const std::string& uri, const std::string& local);
 
+// Compares two documents as namespace-aware trees: elements by namespace name and local name,
+// their attributes (namespace declarations aside) as a set, their text, their children in order;
+// text that is only white space between elements (indentation) does not count, prefixes do not.
+// Returns "" when the trees are equal, else where they first differ.
+std::string tree_difference(const std::string& a, const std::string& b);
+
 }  // namespace kez::test
