@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -19,16 +21,24 @@ namespace {
 
 const char* kNs = "xmlns:wscn=\"http://schemas.microsoft.com/windows/2006/08/wdp/scan\"";
 
-// A context that parses request elements from text.
+// A context that parses request elements from text, with a scanner-control connection whose
+// far end stays open: CreateScanJob refuses every job while no device program is connected.
 struct Ctx {
-    Ctx() : soap(soap_new()) {}
+    Ctx() : soap(soap_new()), outer_fd(g_command_fd) {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, device) == 0) g_command_fd = device[0];
+    }
     ~Ctx() {
         soap_destroy(soap);
         soap_end(soap);
         soap_free(soap);
+        g_command_fd = outer_fd;
+        for (const int fd : device)
+            if (fd >= 0) close(fd);
     }
     struct soap* soap;
     std::istringstream in;
+    int outer_fd;
+    int device[2] = {-1, -1};
 };
 
 std::string create_request(const std::string& params) {
