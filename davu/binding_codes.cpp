@@ -1,5 +1,5 @@
-// Converters shared by every enumeration and boolean of the binding (see binding_codes.hpp), and
-// the code tables of the DAVU vocabulary.
+// Converters shared by every number, enumeration and boolean of the binding (see
+// binding_codes.hpp), and the code tables of the DAVU vocabulary outside the dictionary.
 #include "binding_codes.hpp"
 
 #include <cerrno>
@@ -23,38 +23,6 @@ bool parse_decimal(const char *text, int *value)
         return false;
     *value = (int)n;
     return true;
-}
-
-// Reads the element's text with the given converter, as the generated readers do.
-int *value_in(struct soap *soap, const char *tag, int *a, const char *type, int type_id,
-              int (*convert)(struct soap *, const char *, int *, const void *), const void *arg)
-{
-    if (soap_element_begin_in(soap, tag, 0, type))
-        return nullptr;
-    a = (int *)soap_id_enter(soap, soap->id, a, type_id, sizeof(int), nullptr, nullptr, nullptr, nullptr);
-    if (!a)
-        return nullptr;
-    if (*soap->href != '#') {
-        int err = convert(soap, soap_value(soap), a, arg);
-        if ((soap->body && soap_element_end_in(soap, tag)) || err)
-            return nullptr;
-    } else {
-        a = (int *)soap_id_forward(soap, soap->href, (void *)a, 0, type_id, type_id, sizeof(int), 0, nullptr,
-                                   nullptr);
-        if (soap->body && soap_element_end_in(soap, tag))
-            return nullptr;
-    }
-    return a;
-}
-
-int convert_code(struct soap *soap, const char *s, int *a, const void *arg)
-{
-    return codes_s2(soap, *static_cast<const CodeTable *>(arg), s, a);
-}
-
-int convert_boolean(struct soap *soap, const char *s, int *a, const void *)
-{
-    return boolean_s2(soap, s, a);
 }
 
 }  // namespace
@@ -92,15 +60,14 @@ const char *codes_2s(struct soap *soap, const CodeTable &table, int code)
 int codes_out(struct soap *soap, const char *tag, int id, const int *code, const char *type, int type_id,
               const CodeTable &table)
 {
-    if (soap_element_begin_out(soap, tag, soap_embedded_id(soap, id, code, type_id), type) ||
-        soap_send(soap, codes_2s(soap, table, *code)))
-        return soap->error;
-    return soap_element_end_out(soap, tag);
+    return text_out(soap, tag, soap_embedded_id(soap, id, code, type_id), type,
+                    [&] { return codes_2s(soap, table, *code); });
 }
 
 int *codes_in(struct soap *soap, const char *tag, int *code, const char *type, int type_id, const CodeTable &table)
 {
-    return value_in(soap, tag, code, type, type_id, convert_code, &table);
+    return value_in<int>(soap, tag, code, type, type_id,
+                         [&table](struct soap *soap, const char *s, int *a) { return codes_s2(soap, table, s, a); });
 }
 
 int boolean_s2(struct soap *soap, const char *text, int *value)
@@ -123,26 +90,30 @@ const char *boolean_2s(int value)
 
 int boolean_out(struct soap *soap, const char *tag, int id, const int *value, const char *type, int type_id)
 {
-    if (soap_element_begin_out(soap, tag, soap_embedded_id(soap, id, value, type_id), type) ||
-        soap_send(soap, boolean_2s(*value)))
-        return soap->error;
-    return soap_element_end_out(soap, tag);
+    return text_out(soap, tag, soap_embedded_id(soap, id, value, type_id), type, [&] { return boolean_2s(*value); });
 }
 
 int *boolean_in(struct soap *soap, const char *tag, int *value, const char *type, int type_id)
 {
-    return value_in(soap, tag, value, type, type_id, convert_boolean, nullptr);
+    return value_in<int>(soap, tag, value, type, type_id, boolean_s2);
 }
 
 }  // namespace kez::binding
+
+// ---- numbers ----------------------------------------------------------------------------------
+KEZ_BINDING_NUMBER(dd__Int, int, int)
+KEZ_BINDING_NUMBER(dd__Port, unsigned short, unsignedShort)
+KEZ_BINDING_NUMBER(dd__Float, float, float)
+KEZ_BINDING_NUMBER(dd__ValueFloat, float, float)
+KEZ_BINDING_NUMBER(xsd__int, int, int)
+KEZ_BINDING_NUMBER(xsd__long, LONG64, LONG64)
+KEZ_BINDING_NUMBER(xsd__double, double, double)
 
 // ---- booleans ---------------------------------------------------------------------------------
 KEZ_BINDING_BOOLEAN(xsd__boolean)
 KEZ_BINDING_BOOLEAN(dd__Boolean)
 
-// ---- dictionary and shared enumerations ---------------------------------------------------------
-KEZ_BINDING_CODES(dd__OnOff, "on", "off")
-KEZ_BINDING_CODES(dd__Privacy, "anonymous", "default")
+// ---- shared enumerations (the dictionary's are in dictionary_codes.cpp) ----------------------------
 KEZ_BINDING_CODES(wifi__RsnEncryption, "AES", "AESOrTKIP", "none", "TKIP", "WEP")
 
 // ---- discovery tree and resource map -------------------------------------------------------------

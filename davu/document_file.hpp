@@ -4,8 +4,11 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 struct soap;
 
@@ -46,6 +49,52 @@ std::string ticket_path(const std::string &service, const std::string &name);
 // resource each return a whole document.
 int write_document(const std::string &path, int mode, mode_t permission,
                    const std::function<void(struct soap *)> &write, char **out, int *length);
+
+// ---- request bodies -------------------------------------------------------------------------
+
+// Reads one body with the context soap: the text reaches the runtime through the body receive
+// hook (davu_clearXmlBuffer, davu_setXmlBufferMaxLen, davu_setXmlBuffer, davu_recv), then
+// soap_begin_recv, get(soap) (the root reader, soap_get_T), soap_end_recv. Returns 0 when the
+// whole body was read, else the runtime's error code (-1 when get gave nothing and the context
+// names no error).
+// A context of one byte per character (no SOAP_C_UTFSTRING) would keep only the low byte of a
+// character above U+00FF, which changes the text the client sent: such a body, with the character
+// raw or as a character reference, is refused with SOAP_TYPE before anything is read.
+int read_body(struct soap *soap, const char *text, size_t length, const std::function<bool(struct soap *)> &get);
+
+// A body read: the context that holds the record's tree, the record and the verdict. The record
+// is valid while this lives; a handler acts on it only when ok().
+template <class T>
+struct BodyDocument {
+    std::unique_ptr<BindingContext> context;
+    T *record = nullptr;
+    int error = 0;
+    bool ok() const { return error == 0 && record != nullptr; }
+};
+
+// The one body helper of the PUT and POST handlers: a fresh context of the given mode word reads
+// text (length bytes) with get, the root reader (a soap_get_T call returning the record).
+template <class Get>
+auto read_document(int mode, const char *text, size_t length, Get get)
+    -> BodyDocument<std::remove_pointer_t<decltype(get(static_cast<struct soap *>(nullptr)))>>
+{
+    BodyDocument<std::remove_pointer_t<decltype(get(static_cast<struct soap *>(nullptr)))>> doc;
+    doc.context = std::make_unique<BindingContext>(mode);
+    if (!*doc.context) {
+        doc.error = -1;
+        return doc;
+    }
+    doc.error = read_body(doc.context->get(), text, length, [&](struct soap *soap) {
+        doc.record = get(soap);
+        return doc.record != nullptr;
+    });
+    return doc;
+}
+
+// True when text holds a character above U+00FF, raw (UTF-8) or as a character reference;
+// comments are not looked at, CDATA sections only for raw characters. A body declared
+// ISO-8859-1 holds one byte per character, so only its references are looked at.
+bool has_character_above_latin1(const char *text, size_t length);
 
 // Reads the whole file behind fd into a calloc'd, NUL-terminated copy; 0 or -1.
 int read_whole_fd(int fd, char **out, int *length);

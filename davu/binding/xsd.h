@@ -10,6 +10,13 @@ typedef char *xsd__positiveInteger;
 typedef char *xsd__duration;
 typedef char *xsd__anyURI;
 
+// Numbers of the documents' members (int, LONG64, double): our own converters
+// (davu/binding_codes.cpp), since the runtime refuses an empty element of a number type and our
+// documents read it as 0.
+extern typedef int xsd__int;
+extern typedef LONG64 xsd__long;
+extern typedef double xsd__double;
+
 // Booleans are held as a 32-bit code (0 false, anything else true when written); their
 // converters are our own (davu/binding_codes.cpp) so that a non-zero code writes "true".
 extern typedef int xsd__boolean;

@@ -19,27 +19,18 @@ namespace kez::test {
 inline std::string ns1(const std::string &path) { return "http://" KEZ_NS_HOST + path; }
 inline std::string ns2(const std::string &path) { return "http://" KEZ_NS_HOST2 + path; }
 
-// A context of the given mode reading text through davu_recv.
+// A context of the given mode reading text as the body helper does; the tree stays in the
+// context while the Reader lives.
 class Reader {
 public:
-    Reader(int mode, const std::string &text) : ctx_(mode), text_(text)
-    {
-        davu_clearXmlBuffer();
-        davu_setXmlBufferMaxLen((unsigned)text_.size());
-        davu_setXmlBuffer(text_.c_str());
-        ctx_.get()->frecv = davu_recv;
-    }
+    Reader(int mode, const std::string &text) : ctx_(mode), text_(text) {}
     struct soap *soap() const { return ctx_.get(); }
     // Runs the root reader; returns the context's error (0 when the read succeeded).
     template <class Get>
     int read(Get get)
     {
-        if (soap_begin_recv(soap()))
-            return soap()->error;
-        if (!get(soap()))
-            return soap()->error ? soap()->error : -1;
-        soap_end_recv(soap());
-        return soap()->error;
+        return kez::davu::read_body(soap(), text_.data(), text_.size(),
+                                    [&](struct soap *s) { return get(s) != nullptr; });
     }
 
 private:
