@@ -52,6 +52,8 @@ void kez_imagepipe_PageControl(void);
 void kez_imagepipe_BGDetection(void);
 void kez_imagepipe_AutoCrop(void);
 void kez_imagepipe_CIS_ChipGapFilter(void);
+/* colour-matrix coefficients, loaded by the re-initialisation before a scan launch */
+void kez_imagepipe_Color_Matrix_SetPara(void);
 
 /* ---- buffer plan, soft reset, gamma table, shading engine */
 /* a raised to the next multiple of b (a itself when it already is one). */

@@ -95,7 +95,9 @@ TEST(Probe, ProgramsTheEngineInOrder) {
     EXPECT_TRUE(kemu_printk_contains("H_SYS_CLK = 120\n"));
     EXPECT_TRUE(kemu_printk_contains("SCU 0x36C: 1\n"));
     EXPECT_EQ(kemu_timers_pending(), 0);  // no timer until command 9
-    EXPECT_EQ(trace(), "kezbsp_HW_SHADING_INIT kez_imagepipe_write_gamma_table");
+    EXPECT_EQ(trace(), "kezbsp_HW_SHADING_INIT");
+    // The built-in tone curve is in the table memory: entry 0 of the copy the gamma stage reads.
+    EXPECT_EQ(pTable[0x7503] | (pTable[0x7504] << 8), 3357);
 }
 
 TEST(Probe, VersionAndPllChecksOnlyPrint) {

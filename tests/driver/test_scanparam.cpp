@@ -409,12 +409,19 @@ TEST_F(Intake, PipelineStagesRunInTheirOrder) {
               "kez_imagepipe_scan_order kez_imagepipe_set_afe kez_imagepipe_CIS_Sorter_Setting "
               "kez_imagepipe_Channel_Drop_Out kez_imagepipe_set_sorter "
               "kez_imagepipe_USBBufferAddr kez_imagepipe_set_sorter_addr "
-              "kez_imagepipe_hw_shading kez_imagepipe_Fetch_Line kez_imagepipe_Color_Matrix "
-              "kez_imagepipe_gamma kez_imagepipe_set_CDO kez_imagepipe_RGB2YUV "
-              "kez_imagepipe_CBTable kez_imagepipe_filter kez_imagepipe_CR kez_imagepipe_scale "
+              "kez_imagepipe_hw_shading kez_imagepipe_Fetch_Line "
+              "kez_imagepipe_filter kez_imagepipe_CR kez_imagepipe_scale "
               "kez_imagepipe_halftone kez_imagepipe_PageAnalysis kez_imagepipe_buffer_control "
               "kez_imagepipe_PageControl kez_imagepipe_BGDetection kez_imagepipe_AutoCrop "
               "kez_imagepipe_CIS_ChipGapFilter");
+    // The colour and tone stages, by the first write of each: matrix, gamma, drop-out,
+    // RGB to YCbCr (CB mode), CB table.
+    long last = -1;
+    for (unsigned long reg : {0x110ul, 0x150ul, 0x140ul, 0x148ul, 0x14Cul}) {
+        long at = kemu_log_find_write(0, ip(reg));
+        EXPECT_GT(at, last) << std::hex << reg;
+        last = at;
+    }
 }
 
 // Records the driver cannot honour are refused and nothing is programmed.
