@@ -3,36 +3,19 @@
 // configuration that points sane-airscan and the escl backend at the host by URL.
 #pragma once
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
-#include <thread>
+#include <system_error>
 
+#include "files.hpp"
+#include "http.hpp"
 #include "platform/vantor/sim_process.hpp"
+#include "process.hpp"
 #include "webhost_fixture.hpp"
+#include "xpath.hpp"
 
 namespace kez::test {
-
-inline std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A ScanSettings body for the feeder, as eSCL clients send it (sizes in 1/300 inch).
 inline std::string feeder_settings(bool duplex = false, const std::string &mode = "Grayscale8", int dpi = 100,
@@ -51,16 +34,37 @@ inline std::string feeder_settings(bool duplex = false, const std::string &mode 
            "</scan:Duplex></scan:ScanSettings>";
 }
 
+// A stored-job request in colour, with multipick detection: filed under the name (and PIN, when
+// given) instead of scanned; compression -1 leaves the factor out.
+inline std::string stored_settings(const std::string &name, const std::string &pin, int dpi = 300,
+                                   int compression = -1)
+{
+    std::string body = feeder_settings(false, "RGB24", dpi);
+    std::string part = "<scan:MultipickDetection>true</scan:MultipickDetection>";
+    if (compression >= 0)
+        part += "<scan:CompressionFactor>" + std::to_string(compression) + "</scan:CompressionFactor>";
+    part += "<scan:StoredJobRequest><scan:JobName>" + name + "</scan:JobName>";
+    if (!pin.empty())
+        part += "<scan:PIN>" + pin + "</scan:PIN>";
+    part += "</scan:StoredJobRequest>";
+    body.insert(body.find("</scan:ScanSettings>"), part);
+    return body;
+}
+
 class EsclHost {
 public:
     explicit EsclHost(const std::string &scenario) : sim_(scenario)
     {
-        if (!sim_.ok())
+        if (!sim_.ok()) {
+            why_ = "the device program did not start";
             return;
+        }
         root_ = sim_.root();
         for (const char *d : {"/tmp/xml_tickets/eSCL", "/web/eSCL", "/sys/class/net/eth0", "/mnt/images/SCN",
-                              "/sane/airscan", "/sane/escl"})
-            std::system(("mkdir -p '" + root_ + d + "'").c_str());
+                              "/sane/airscan", "/sane/escl"}) {
+            std::error_code ec;
+            std::filesystem::create_directories(root_ + d, ec);
+        }
         // The client's link is up.
         write_file(root_ + "/sys/class/net/eth0/carrier", "1\n");
         // What start-up copies into place.
@@ -68,7 +72,8 @@ public:
         write_file(root_ + "/web/eSCL/ScannerCapabilities", read_file(templates + "/ScannerCapabilities"));
         write_file(root_ + "/web/eSCL/ScannerStatus.xml", read_file(templates + "/ScannerStatus.xml"));
         write_file(root_ + "/tmp/xml_tickets/eSCL/eSclManifest.xml", read_file(templates + "/eSclManifest.xml"));
-        ok_ = start_host();
+        port_ = start_webhost(host_, root_, &why_);
+        ok_ = port_ > 0;
         const std::string url = "http://127.0.0.1:" + std::to_string(port_);
         write_file(root_ + "/sane/airscan/dll.conf", "airscan\n");
         write_file(root_ + "/sane/airscan/airscan.conf",
@@ -76,103 +81,92 @@ public:
         write_file(root_ + "/sane/escl/dll.conf", "escl\n");
         write_file(root_ + "/sane/escl/escl.conf", "device " + url + " KEZ\n");
     }
-    ~EsclHost()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            // A host that does not stop within 5 s is killed, so a test never hangs on it.
-            for (int i = 0; i < 500 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (waitpid(pid_, nullptr, WNOHANG) == 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
-        }
-    }
     EsclHost(const EsclHost &) = delete;
     EsclHost &operator=(const EsclHost &) = delete;
 
     bool ok() const { return ok_; }
-    std::string log() const { return read_file(root_ + "/webhost.log") + "\n--- device:\n" + sim_.log(); }
+    // Why the start failed (when it did), the web host's and the device program's output.
+    std::string log() const
+    {
+        return why_ + "\n--- web host:\n" + read_file(root_ + "/webhost.log") + "\n--- device:\n" + sim_.log();
+    }
     const std::string &root() const { return root_; }
     int port() const { return port_; }
     vantor::SimProcess &sim() { return sim_; }
     std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
-    // One curl request: the body, and the status code in *status (0 when curl failed) and
-    // curl's exit code in *curl_rc.
-    std::string request(const std::string &method, const std::string &path, const std::string &body = "",
-                        int *status = nullptr, int *curl_rc = nullptr, const std::string &headers_file = "") const
+    // One request on a new connection; a body goes as text/xml.
+    HttpResponse http(const std::string &method, const std::string &path, const std::string &body = "",
+                      const std::string &extra_headers = "") const
     {
-        std::string cmd = "curl -s -X " + method + " -o '" + root_ + "/curl.out' -w '%{http_code}'";
-        if (!headers_file.empty())
-            cmd += " -D '" + headers_file + "'";
-        if (!body.empty()) {
-            write_file(root_ + "/curl.in", body);
-            cmd += " -H 'Content-Type: text/xml' --data-binary @'" + root_ + "/curl.in'";
-        }
-        cmd += " '" + url(path) + "'; echo \" $?\"";
-        std::string out = run(cmd);
-        int code = 0, rc = -1;
-        std::sscanf(out.c_str(), "%d %d", &code, &rc);
+        HttpResponse r;
+        whole_request(method, path, body, extra_headers, &r);
+        return r;
+    }
+
+    // One request: the body, the status code in *status (0 when no response came) and in
+    // *incomplete 0 when the whole response came, non-zero when the connection failed or the
+    // response was cut. With headers_file, the response's head is written there.
+    std::string request(const std::string &method, const std::string &path, const std::string &body = "",
+                        int *status = nullptr, int *incomplete = nullptr, const std::string &headers_file = "") const
+    {
+        HttpResponse r;
+        const bool whole = whole_request(method, path, body, "", &r);
         if (status)
-            *status = code;
-        if (curl_rc)
-            *curl_rc = rc;
-        return read_file(root_ + "/curl.out");
+            *status = r.status;
+        if (incomplete)
+            *incomplete = whole ? 0 : 1;
+        if (!headers_file.empty())
+            write_file(headers_file, r.raw_head);
+        return r.body;
     }
 
     // The JobState of the job with that id in ScannerStatus, "" when not listed.
     std::string job_state(int id) const
     {
-        std::string doc = request("GET", "/eSCL/ScannerStatus");
-        std::string uri = "<pwg:JobUri>/eSCL/ScanJobs/" + std::to_string(id) + "</pwg:JobUri>";
-        size_t at = doc.find(uri);
-        if (at == std::string::npos)
-            return "";
-        size_t s = doc.find("<pwg:JobState>", at);
-        size_t e = doc.find("</pwg:JobState>", s);
-        if (s == std::string::npos || e == std::string::npos)
-            return "";
-        s += std::strlen("<pwg:JobState>");
-        return doc.substr(s, e - s);
+        const XmlDoc doc(http("GET", "/eSCL/ScannerStatus").body);
+        return doc.text("//*[pwg:JobUri='/eSCL/ScanJobs/" + std::to_string(id) + "']/pwg:JobState");
+    }
+
+    // The scanner's pwg:State in ScannerStatus ("Idle", "Processing"), "" without an answer.
+    std::string scanner_state() const
+    {
+        return XmlDoc(http("GET", "/eSCL/ScannerStatus").body).text("/*/pwg:State");
     }
 
 private:
-    bool start_host()
+    // Sends the request and reads the response; true when the whole response came. A response
+    // cut after its head keeps the head's status, as a client sees it.
+    bool whole_request(const std::string &method, const std::string &path, const std::string &body,
+                       std::string extra_headers, HttpResponse *r) const
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            port_ = free_port();
-            pid_ = fork();
-            if (pid_ == 0) {
-                setenv("KEZ_ROOT", root_.c_str(), 1);
-                setenv("KEZ_PORT_8080", std::to_string(port_).c_str(), 1);
-                std::string log = root_ + "/webhost.log";
-                freopen(log.c_str(), "w", stdout);
-                freopen(log.c_str(), "a", stderr);
-                execl(KEZ_WEBHOST_PATH, KEZ_WEBHOST_PATH, (char *)nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 200; ++i) {
-                if (can_connect(port_))
-                    return true;
-                int st;
-                if (waitpid(pid_, &st, WNOHANG) == pid_)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
+        *r = HttpResponse();
+        HttpConnection c(port_);
+        if (!body.empty())
+            extra_headers += "Content-Type: text/xml\r\n";
+        // The Host a client of this address sends: the service builds its job URLs from it.
+        std::string text = http_request_text(method, path, body, extra_headers);
+        const std::string generic = "Host: localhost\r\n";
+        const std::size_t host_at = text.find(generic);
+        if (host_at != std::string::npos)
+            text.replace(host_at, generic.size(), "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n");
+        if (!c.ok() || !c.send_raw(text))
+            return false;
+        if (c.read_response(r, 60000, method == "HEAD"))
+            return true;
+        const std::size_t sp = r->raw_head.find(' ');
+        r->status = r->raw_head.compare(0, 5, "HTTP/") == 0 && sp != std::string::npos
+                        ? std::atoi(r->raw_head.c_str() + sp + 1)
+                        : 0;
         return false;
     }
 
     vantor::SimProcess sim_;
     std::string root_;
-    int port_ = 0;
-    pid_t pid_ = -1;
+    Process host_;  // after the device program, so that the host ends first
+    int port_ = -1;
     bool ok_ = false;
+    std::string why_;
 };
 
 }  // namespace kez::test

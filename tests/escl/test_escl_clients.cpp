@@ -2,16 +2,22 @@
 // the SANE escl backend, each driven by scanimage and configured by URL.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "escl_host_fixture.hpp"
+#include "wait.hpp"
 
 using kez::test::EsclHost;
+using kez::test::wait_until;
 
 namespace {
 
@@ -23,18 +29,20 @@ struct Client {
     // How the user stops a scan: sane-airscan cancels the job (DELETE) on an interrupt; the escl
     // backend of this release ignores a cancel while it downloads and sends no DELETE, so only
     // ending the client (its connection with it) stops the job.
-    const char *stop_signal;
+    int stop_signal;
     // What the client says about a jam: sane-airscan reads it from ScannerStatus; the escl
     // backend reports any failed transfer as an invalid argument.
     const char *jam_message;
 };
 
 const Client kClients[] = {
-    {"airscan", "/usr/lib/x86_64-linux-gnu/sane/libsane-airscan.so.1", "/sane/airscan", "airscan:e0:KEZ", "INT", "Document feeder jammed"},
-    {"escl", "/usr/lib/x86_64-linux-gnu/sane/libsane-escl.so.1", "/sane/escl", "escl:%s", "KILL", "Invalid argument"},
+    {"airscan", "/usr/lib/x86_64-linux-gnu/sane/libsane-airscan.so.1", "/sane/airscan", "airscan:e0:KEZ", SIGINT, "Document feeder jammed"},
+    {"escl", "/usr/lib/x86_64-linux-gnu/sane/libsane-escl.so.1", "/sane/escl", "escl:%s", SIGKILL, "Invalid argument"},
 };
 
 void PrintTo(const Client &c, std::ostream *os) { *os << c.name; }
+
+const char *const kScanimage = "/usr/bin/scanimage";
 
 struct Page {
     std::string magic;  // P5 grey, P6 colour
@@ -109,7 +117,7 @@ class EsclClients : public ::testing::TestWithParam<Client> {
 protected:
     void SetUp() override
     {
-        if (access(GetParam().backend_library, R_OK) != 0 || std::system("command -v scanimage >/dev/null") != 0)
+        if (access(GetParam().backend_library, R_OK) != 0 || access(kScanimage, X_OK) != 0)
             GTEST_SKIP() << GetParam().name << ": the SANE backend or scanimage is not installed";
     }
 
@@ -128,21 +136,38 @@ protected:
         return name;
     }
 
-    // Runs scanimage; with batch, every page goes to its own file.
-    Scan scan(EsclHost &h, const std::string &options, bool batch = true)
+    // scanimage on the host's device in a directory of its own, with its output in "log" there.
+    kez::test::ProcessOptions scanimage(EsclHost &h, const std::string &dir, std::vector<std::string> options) const
+    {
+        kez::test::ProcessOptions o;
+        o.program = kScanimage;
+        o.args = {"-d", device(h)};
+        o.args.insert(o.args.end(), options.begin(), options.end());
+        o.env = {{"SANE_CONFIG_DIR", h.root() + GetParam().config}};
+        o.cwd = dir;
+        o.log = dir + "/log";
+        return o;
+    }
+
+    std::string new_dir(EsclHost &h) const
     {
         static int counter = 0;
         const std::string dir = h.root() + "/scan" + std::to_string(++counter);
         mkdir(dir.c_str(), 0755);
-        std::string cmd = "cd '" + dir + "' && SANE_CONFIG_DIR='" + h.root() + GetParam().config +
-                          "' timeout -k 5 60 scanimage -d '" + device(h) + "' " + options;
-        cmd += batch ? " --batch=p%d.pnm" : " -o p1.pnm";
-        cmd += " 2>&1; echo \"rc=$?\"";
+        return dir;
+    }
+
+    // Runs scanimage to its end (at most a minute); with batch, every page goes to its own file.
+    Scan scan(EsclHost &h, std::vector<std::string> options, bool batch = true)
+    {
+        const std::string dir = new_dir(h);
+        options.push_back(batch ? "--batch=p%d.pnm" : "-o");
+        if (!batch)
+            options.push_back("p1.pnm");
+        const kez::test::ClientRun run = kez::test::run_client(scanimage(h, dir, options), std::chrono::seconds(60));
         Scan s;
-        s.output = kez::test::run(cmd);
-        size_t at = s.output.rfind("rc=");
-        if (at != std::string::npos)
-            s.rc = std::atoi(s.output.c_str() + at + 3);
+        s.rc = run.exit_code;
+        s.output = run.describe + "\n" + run.output;
         for (int n = 1;; ++n) {
             Page p;
             if (!read_pnm(dir + "/p" + std::to_string(n) + ".pnm", &p))
@@ -153,8 +178,11 @@ protected:
     }
 };
 
-// Asked geometry of every scan below: 100 mm by 150 mm at 100 dpi.
-const char *const kGeometry = " --resolution 100 -x 100 -y 150";
+// Asked geometry of every scan below: 100 mm by 150 mm at 100 dpi, from the feeder.
+std::vector<std::string> feeder(const std::string &source, const std::string &mode)
+{
+    return {"--source", source, "--mode", mode, "--resolution", "100", "-x", "100", "-y", "150"};
+}
 int asked_pixels(double mm) { return int(std::lround(mm / 25.4 * 100)); }
 
 void expect_asked_size(const Page &p)
@@ -166,7 +194,7 @@ void expect_asked_size(const Page &p)
 TEST_P(EsclClients, DuplexTwoSheetsGiveFourPagesAtTheAskedSize)
 {
     auto h = host("sheets=2\n");
-    Scan s = scan(*h, std::string("--source 'ADF Duplex' --mode Gray") + kGeometry);
+    Scan s = scan(*h, feeder("ADF Duplex", "Gray"));
     ASSERT_EQ(s.pages.size(), 4u) << s.output << h->log();
     for (const Page &p : s.pages) {
         EXPECT_TRUE(p.grey);
@@ -184,7 +212,7 @@ TEST_P(EsclClients, SimplexInGreyAndColour)
     };
     for (const Case &c : {Case{"Gray", true}, Case{"Color", false}}) {
         auto h = host("sheets=3\n");
-        Scan s = scan(*h, std::string("--source ADF --mode ") + c.mode + kGeometry);
+        Scan s = scan(*h, feeder("ADF", c.mode));
         ASSERT_EQ(s.pages.size(), 3u) << c.mode << "\n" << s.output << h->log();
         for (const Page &p : s.pages) {
             EXPECT_EQ(p.grey, c.grey) << c.mode;
@@ -197,7 +225,7 @@ TEST_P(EsclClients, EmptyFeederReportsNoDocuments)
 {
     auto h = host("sheets=0\n");
     int status = 0;
-    Scan s = scan(*h, std::string("--source ADF --mode Gray") + kGeometry);
+    Scan s = scan(*h, feeder("ADF", "Gray"));
     EXPECT_TRUE(s.pages.empty()) << s.output;
     EXPECT_NE(s.output.find("out of documents"), std::string::npos) << s.output;
     // The start refused the job for want of paper; nothing is listed as running.
@@ -213,17 +241,15 @@ TEST_P(EsclClients, JamMidJobEndsTheJobWithTheSidesBeforeIt)
     // until it is cleared.
     const std::string jam = "sheets=3\nfail_block=1\nfail_code=0x2002\nblock_delay_ms=200\n";
     auto h = host(jam);
+    bool jam_shown = false;
     std::thread operator_view([&] {
-        for (int i = 0; i < 400; ++i) {
-            if (h->log().find("POST /eSCL/ScanJobs -> 201") != std::string::npos) {
-                h->sim().set_scenario(jam + "feeder_error=0x2002\n");
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        jam_shown = wait_until([&] { return h->log().find("POST /eSCL/ScanJobs -> 201") != std::string::npos; });
+        if (jam_shown)
+            h->sim().set_scenario(jam + "feeder_error=0x2002\n");
     });
-    Scan s = scan(*h, std::string("--source 'ADF Duplex' --mode Gray") + kGeometry);
+    Scan s = scan(*h, feeder("ADF Duplex", "Gray"));
     operator_view.join();
+    ASSERT_TRUE(jam_shown) << "the job was never created\n" << s.output << h->log();
     EXPECT_EQ(s.pages.size(), 1u) << s.output << h->log();
     EXPECT_NE(s.output.find(GetParam().jam_message), std::string::npos) << s.output;
     EXPECT_NE(s.rc, 0) << s.output;
@@ -239,21 +265,18 @@ TEST_P(EsclClients, ClientCancelEndsTheJob)
 {
     // Slow sides of many small blocks; the user interrupts scanimage once the first side streams.
     auto h = host("sheets=3\nbank=4096\nblock_delay_ms=150\n");
-    const std::string dir = h->root() + "/cancelled";
-    mkdir(dir.c_str(), 0755);
-    const std::string cmd = "cd '" + dir + "' && (SANE_CONFIG_DIR='" + h->root() + GetParam().config +
-                            "' scanimage -d '" + device(*h) + "' --source ADF --mode Gray" + kGeometry +
-                            " -o p1.pnm >log 2>&1 & p=$!; for i in $(seq 400); do grep -q 'NextDocument -> 200' '" +
-                            h->root() + "/webhost.log' && break; sleep 0.05; done; kill -" +
-                            GetParam().stop_signal + " $p; wait $p; echo \"rc=$?\")";
-    std::string out = kez::test::run(cmd);
-    std::string state;
-    for (int i = 0; i < 2000 && (state = h->job_state(1)) != "Canceled"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_EQ(state, "Canceled") << kez::test::read_file(dir + "/log") << h->log();
+    const std::string dir = new_dir(*h);
+    kez::test::Process client(scanimage(*h, dir, {"--source", "ADF", "--mode", "Gray", "--resolution", "100", "-x",
+                                                  "100", "-y", "150", "-o", "p1.pnm"}));
+    ASSERT_TRUE(wait_until([&] { return h->log().find("NextDocument -> 200") != std::string::npos; }))
+        << "the first side never streamed: " << client.describe() << "\n" << client.log() << h->log();
+    client.signal(GetParam().stop_signal);
+    ASSERT_TRUE(client.wait_end(std::chrono::seconds(60))) << client.describe() << "\n" << client.log();
+    ASSERT_TRUE(wait_until([&] { return h->job_state(1) == "Canceled"; }))
+        << h->job_state(1) << "\n" << client.log() << h->log();
     // The scanner is free again.
     h->sim().set_scenario("sheets=1\n");
-    Scan again = scan(*h, std::string("--source ADF --mode Gray") + kGeometry);
+    Scan again = scan(*h, feeder("ADF", "Gray"));
     EXPECT_EQ(again.pages.size(), 1u) << again.output << h->log();
 }
 
@@ -263,8 +286,9 @@ TEST_P(EsclClients, BusyScannerAnswers503AndARetrySucceeds)
     int status = 0;
     h->request("POST", "/eSCL/ScanJobs", kez::test::feeder_settings(), &status);
     EXPECT_EQ(status, 503);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
-    Scan s = scan(*h, std::string("--source ADF --mode Gray") + kGeometry);
+    // The retry follows the end of the busy time, which ScannerStatus shows.
+    ASSERT_TRUE(wait_until([&] { return h->scanner_state() == "Idle"; })) << h->scanner_state() << "\n" << h->log();
+    Scan s = scan(*h, feeder("ADF", "Gray"));
     EXPECT_EQ(s.pages.size(), 1u) << s.output << h->log();
 }
 

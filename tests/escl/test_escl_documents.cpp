@@ -24,7 +24,7 @@ using namespace kez::escl;
 
 using kez::test::exists;
 using kez::test::put;
-using kez::test::slurp;
+using kez::test::read_file;
 const std::string &root = kez::test::escl_root();
 
 const auto *env = ::testing::AddGlobalTestEnvironment(new kez::test::EsclRoot);
@@ -34,7 +34,7 @@ const std::string status_file = "/tmp/xml_tickets/eSCL/ScannerStatus.xml";
 void reset_status()
 {
     put(status_file, "");
-    put("/web/eSCL/ScannerStatus.xml", slurp(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerStatus.xml"));
+    put("/web/eSCL/ScannerStatus.xml", read_file(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerStatus.xml"));
     std::remove((root + "/tmp/PanelWalkupFlag.txt").c_str());
     cancelflag = 0;
 }
@@ -59,7 +59,7 @@ struct Status {
 
 Status status_now()
 {
-    return Status(slurp(root + status_file));
+    return Status(read_file(root + status_file));
 }
 
 void add(int id, int state, int sent = 0, int remain = 0)
@@ -222,13 +222,13 @@ TEST(EsclJobList, JobStatesReasonsAndAge)
             EXPECT_STREQ(s.st.scan__AdfState, "ScannerAdfJam");
         }
         if (r.state == 7) {
-            EXPECT_NE(slurp(root + status_file).find("<pwg:JobStateReasons></pwg:JobStateReasons>"), std::string::npos);
+            EXPECT_NE(read_file(root + status_file).find("<pwg:JobStateReasons></pwg:JobStateReasons>"), std::string::npos);
         }
     }
-    std::string before = slurp(root + status_file);
+    std::string before = read_file(root + status_file);
     EsclJobStatus unknown{42, 3, 0, 0, 0};
     EXPECT_EQ(eSCL_FWUpdateScanJobInfo(&unknown), 0);
-    EXPECT_EQ(slurp(root + status_file), before);
+    EXPECT_EQ(read_file(root + status_file), before);
 }
 
 TEST(EsclJobList, UpdateWithoutAListStartsFromTheTemplate)
@@ -336,7 +336,7 @@ int count(const std::string &text, const std::string &what)
 
 TEST(EsclCapabilities, PatchedWithIdentityAndFixedCapabilitiesOnce)
 {
-    put("/web/eSCL/ScannerCapabilities", slurp(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerCapabilities"));
+    put("/web/eSCL/ScannerCapabilities", read_file(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerCapabilities"));
     put("/tmp/ftdram.txt", "512\n");
     char *out = nullptr;
     int length = 0;
@@ -387,7 +387,7 @@ TEST(EsclCapabilities, PatchedWithIdentityAndFixedCapabilitiesOnce)
 
 TEST(EsclCapabilities, ManifestIsServedAsItIs)
 {
-    std::string manifest = slurp(std::string(KEZ_ESCL_TEMPLATES) + "/eSclManifest.xml");
+    std::string manifest = read_file(std::string(KEZ_ESCL_TEMPLATES) + "/eSclManifest.xml");
     put("/tmp/xml_tickets/eSCL/eSclManifest.xml", manifest);
     char *out = nullptr;
     int length = 0;

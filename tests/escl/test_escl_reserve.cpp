@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "common/records.hpp"
@@ -19,24 +21,11 @@
 namespace {
 
 using kez::test::read_file;
+using kez::test::stored_settings;
 using kez::test::write_file;
 
 std::time_t g_now = 1000;
 std::time_t test_now() { return g_now; }
-
-std::string stored_request(const std::string &name, const std::string &pin, int dpi = 300, int compression = -1)
-{
-    std::string body = kez::test::feeder_settings(false, "RGB24", dpi);
-    std::string extra = "<scan:MultipickDetection>true</scan:MultipickDetection>";
-    if (compression >= 0)
-        extra += "<scan:CompressionFactor>" + std::to_string(compression) + "</scan:CompressionFactor>";
-    extra += "<scan:StoredJobRequest><scan:JobName>" + name + "</scan:JobName>";
-    if (!pin.empty())
-        extra += "<scan:PIN>" + pin + "</scan:PIN>";
-    extra += "</scan:StoredJobRequest>";
-    body.insert(body.find("</scan:ScanSettings>"), extra);
-    return body;
-}
 
 class ReserveJobs : public ::testing::Test {
 protected:
@@ -44,9 +33,10 @@ protected:
     {
         ASSERT_TRUE(sim_.ok()) << sim_.log();
         root_ = sim_.root();
-        std::system(("mkdir -p '" + root_ + "/tmp/xml_tickets/eSCL' '" + root_ + "/web/eSCL' '" + root_ +
-                     "/sys/class/net/eth0'")
-                        .c_str());
+        for (const char *d : {"/tmp/xml_tickets/eSCL", "/web/eSCL", "/sys/class/net/eth0"}) {
+            std::error_code ec;
+            std::filesystem::create_directories(root_ + d, ec);
+        }
         const std::string t = KEZ_ESCL_TEMPLATES;
         write_file(root_ + "/web/eSCL/ScannerCapabilities", read_file(t + "/ScannerCapabilities"));
         write_file(root_ + "/web/eSCL/ScannerStatus.xml", read_file(t + "/ScannerStatus.xml"));
@@ -96,7 +86,7 @@ std::string element(const std::string &doc, const std::string &name)
 
 TEST_F(ReserveJobs, FilingWritesTheListItsCopyAndTheJobsOwnFile)
 {
-    ASSERT_EQ(post(stored_request("Tax", "1234")), 201) << sim_.log();
+    ASSERT_EQ(post(stored_settings("Tax", "1234")), 201) << sim_.log();
     const std::string list = read_file(eSCL("ReserveJobs.xml"));
     EXPECT_EQ(element(list, "scan:JobName"), "Tax") << list;
     EXPECT_EQ(element(list, "scan:Time"), "1000");
@@ -147,15 +137,15 @@ TEST_F(ReserveJobs, ListAndCapabilityLimitsRefuseTheNextJob)
                 escl_cancel_RJscan(fd_, id);
         }
         for (int k = 0; k < c.filed; ++k)
-            ASSERT_EQ(post(stored_request("Job" + std::to_string(k), "")), 201) << k;
-        EXPECT_EQ(post(stored_request("OneTooMany", "")), 409);
+            ASSERT_EQ(post(stored_settings("Job" + std::to_string(k), "")), 201) << k;
+        EXPECT_EQ(post(stored_settings("OneTooMany", "")), 409);
         EXPECT_EQ(read_file(eSCL("ReserveJobs.xml")).find("OneTooMany"), std::string::npos);
     }
 }
 
 TEST_F(ReserveJobs, ExpiryKeepsAJobOf300SecondsAndRemovesOneOf301)
 {
-    ASSERT_EQ(post(stored_request("Old", "")), 201);
+    ASSERT_EQ(post(stored_settings("Old", "")), 201);
     g_now = 1300;
     parse_ReserveScanJob_CheckTime();
     EXPECT_EQ(parse_ReserveScanJob_Setting("Old", 1), 0);
@@ -177,7 +167,7 @@ TEST_F(ReserveJobs, PanelProgramsTheFiledSettingsAndStartsTheScan)
     int id = 0;
     for (const Case &c : {Case{300, 0, 3}, Case{600, 0, 5}, Case{300, 6, 7}}) {
         SCOPED_TRACE(c.dpi);
-        ASSERT_EQ(post(stored_request("Panel", "", c.dpi, c.compression_factor)), 201);
+        ASSERT_EQ(post(stored_settings("Panel", "", c.dpi, c.compression_factor)), 201);
         ++id;
         ASSERT_EQ(eSCL_SetReserveJob_Panel("Panel", id), 0);
         ASSERT_EQ(escl_ScanSetting_ReserveJob(0, fd_, 1, id), id) << sim_.log();
@@ -201,7 +191,7 @@ TEST_F(ReserveJobs, PanelProgramsTheFiledSettingsAndStartsTheScan)
 
 TEST_F(ReserveJobs, ErrorsKeepTheStoredJob)
 {
-    ASSERT_EQ(post(stored_request("Kept", "")), 201);
+    ASSERT_EQ(post(stored_settings("Kept", "")), 201);
     sim_.set_scenario("sheets=2\nrefuse_param=0x8007\n");
     EXPECT_EQ(escl_ScanSetting_ReserveJob(0, fd_, 1, 1), 503);
     EXPECT_EQ(parse_ReserveScanJob_Setting("Kept", 1), 0);

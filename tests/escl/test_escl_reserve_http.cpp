@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,22 +34,8 @@ namespace {
 using kez::test::EsclHost;
 using kez::test::feeder_settings;
 using kez::test::read_file;
+using kez::test::stored_settings;
 using kez::test::write_file;
-
-// A stored-job request; compression -1 leaves the factor out.
-std::string stored_body(const std::string &name, const std::string &pin, int dpi = 300, int compression = -1)
-{
-    std::string body = feeder_settings(false, "RGB24", dpi);
-    std::string part = "<scan:MultipickDetection>true</scan:MultipickDetection>";
-    if (compression >= 0)
-        part += "<scan:CompressionFactor>" + std::to_string(compression) + "</scan:CompressionFactor>";
-    part += "<scan:StoredJobRequest><scan:JobName>" + name + "</scan:JobName>";
-    if (!pin.empty())
-        part += "<scan:PIN>" + pin + "</scan:PIN>";
-    part += "</scan:StoredJobRequest>";
-    body.insert(body.find("</scan:ScanSettings>"), part);
-    return body;
-}
 
 // The text of every element with that name, in document order.
 std::vector<std::string> elements(const std::string &doc, const std::string &name)
@@ -72,6 +59,15 @@ bool one_empty_element(const std::string &doc, const std::string &name)
         ++n;
     return n == 1 && (doc.find("<" + name + " />") != std::string::npos ||
                       doc.find("<" + name + "/>") != std::string::npos || elements(doc, name) == std::vector<std::string>{""});
+}
+
+// How often the text occurs in doc.
+size_t count_of(const std::string &doc, const std::string &text)
+{
+    size_t n = 0;
+    for (size_t at = doc.find(text); at != std::string::npos; at = doc.find(text, at + text.size()))
+        ++n;
+    return n;
 }
 
 // Every regular file below dir, for searching the whole root.
@@ -139,7 +135,7 @@ protected:
 TEST_F(StoredJobsOverHttp, PostFilesTheJobAndItsSettingsAndKeepsThePinOutOfFilesAndTraces)
 {
     const std::time_t before = std::time(nullptr);
-    ASSERT_EQ(post(stored_body("Invoices", "4711")), 201) << host_.log();
+    ASSERT_EQ(post(stored_settings("Invoices", "4711")), 201) << host_.log();
     const std::time_t after = std::time(nullptr);
 
     const std::string list = read_file(eSCL("ReserveJobs.xml"));
@@ -174,12 +170,11 @@ TEST_F(StoredJobsOverHttp, PostFilesTheJobAndItsSettingsAndKeepsThePinOutOfFiles
     EXPECT_EQ(long(kez::le32(e + KVCC_RJ_TIME_OFF)), filed_at);
 
     // Nowhere else in clear: no file of the library or the web host holds it, nor the host's
-    // trace. (The request body the test sent and the simulated device program's own log are not
-    // ours.) The panel compares a typed PIN with the protected form.
+    // trace. (The simulated device program's own log is not ours.) The panel compares a typed PIN with the protected form.
     std::vector<std::string> files;
     files_below(host_.root(), files);
     for (const std::string &f : files) {
-        if (f == host_.root() + "/curl.in" || f == host_.root() + "/vantor_sim.log")
+        if (f == host_.root() + "/vantor_sim.log")
             continue;
         EXPECT_EQ(read_file(f).find("4711"), std::string::npos) << f;
     }
@@ -192,8 +187,8 @@ TEST_F(StoredJobsOverHttp, PanelProgramsAFiledJobWhileTheScannerListIsFull)
     // Five jobs fill the scanner's list; the sixth is refused and leaves nothing behind.
     const int dpis[] = {300, 600, 150, 400, 200};
     for (int k = 0; k < 5; ++k)
-        ASSERT_EQ(post(stored_body("Job" + std::to_string(k + 1), "", dpis[k], 0)), 201) << k << host_.log();
-    EXPECT_EQ(post(stored_body("Sixth", "")), 409);
+        ASSERT_EQ(post(stored_settings("Job" + std::to_string(k + 1), "", dpis[k], 0)), 201) << k << host_.log();
+    EXPECT_EQ(post(stored_settings("Sixth", "")), 409);
     EXPECT_EQ(read_file(eSCL("ReserveJobs.xml")).find("Sixth"), std::string::npos);
     EXPECT_NE(access(eSCL("6.xml").c_str(), F_OK), 0);
     EXPECT_EQ(host_.job_state(6), "");
@@ -240,7 +235,7 @@ TEST_F(StoredJobsOverHttp, ChangesOfTheTwoProcessesAreNotLost)
         }
     });
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(post(stored_body("Busy" + std::to_string(k), "")), 201) << k;
+        EXPECT_EQ(post(stored_settings("Busy" + std::to_string(k), "")), 201) << k;
     stop = true;
     panel.join();
     EXPECT_EQ(elements(read_file(eSCL("ReserveJobs.xml")), "pwg:JobUri"),
@@ -253,12 +248,12 @@ TEST_F(StoredJobsOverHttp, AFilingThatCannotHaveTheLockIsRefusedInBoundedTime)
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(post(stored_body("Blocked", "")), 409) << host_.log();
+    EXPECT_EQ(post(stored_settings("Blocked", "")), 409) << host_.log();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_NE(access(eSCL("1.xml").c_str(), F_OK), 0);
     EXPECT_TRUE(scanner_list().empty());
     ::close(lock);
-    EXPECT_EQ(post(stored_body("Later", "")), 201);
+    EXPECT_EQ(post(stored_settings("Later", "")), 201);
 }
 
 TEST_F(StoredJobsOverHttp, NamesAndPinsTheScannerListCannotHoldAreRefused)
@@ -275,7 +270,7 @@ TEST_F(StoredJobsOverHttp, NamesAndPinsTheScannerListCannotHoldAreRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.size() * 100 + c.pin.size());
-        EXPECT_EQ(post(stored_body(c.name, c.pin)), c.status);
+        EXPECT_EQ(post(stored_settings(c.name, c.pin)), c.status);
     }
     EXPECT_EQ(scanner_list().size(), 1u);
     EXPECT_EQ(elements(read_file(eSCL("ReserveJobs.xml")), "scan:JobName"), std::vector<std::string>{cases[0].name});
@@ -292,19 +287,20 @@ TEST_F(StoredJobsOverHttp, AStoredJobWaitsForAUsbScanToEndOnlyBoundedTime)
     // Its first block is offered (nobody takes it: the USB client waits on).
     ASSERT_TRUE(kez::test::wait_until([] { return escl_get_scanning_job_status() == ESCL_JOB_SCANNING; }));
     ASSERT_EQ(kill(host_.sim().pid(), SIGSTOP), 0);
-    // The device program goes on after 15 s whatever happens, so an unbounded wait fails
-    // instead of hanging.
+    // The device program goes on once the stored job is answered, or after 15 s whatever
+    // happens, so that an unbounded wait fails instead of hanging.
     const pid_t device = host_.sim().pid();
-    std::thread resume([device] {
-        std::this_thread::sleep_for(std::chrono::seconds(15));
+    std::promise<void> answered;
+    std::thread resume([device, done = answered.get_future()] {
+        done.wait_for(std::chrono::seconds(15));
         kill(device, SIGCONT);
     });
-    const std::string stored = stored_body("AfterUsb", "");
+    const std::string stored = stored_settings("AfterUsb", "");
     const auto start = std::chrono::steady_clock::now();
     const int status = escl_start_scan(fd_, &image_fd_, stored.c_str(), int(stored.size()));
     const auto waited = std::chrono::steady_clock::now() - start;
-    kill(device, SIGCONT);
-    resume.detach();
+    answered.set_value();
+    resume.join();
     EXPECT_EQ(status, 503) << host_.sim().log();
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_NE(access(eSCL("2.xml").c_str(), F_OK), 0);
@@ -320,20 +316,25 @@ TEST_F(StoredJobsOverHttp, TheCopyWaitsForTheReadingMarkerOnlyBoundedTime)
     // (the reader gone) holds a filing only for a bounded time, then the copy is replaced whole.
     write_file(eSCL("ReserveJobs_Touch.xml"), "");
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(post(stored_body("Touched", "")), 201) << host_.log();
+    ASSERT_EQ(post(stored_settings("Touched", "")), 201) << host_.log();
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::seconds(1));
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_NE(host_.log().find("ReserveJobs_Touch.xml file exists"), std::string::npos);
     EXPECT_EQ(read_file(eSCL("ReserveJobs_Copy.xml")), read_file(eSCL("ReserveJobs.xml")));
 
-    // A reader that finishes soon: the copy is written once the marker is gone.
-    std::thread reader([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A reader that finishes while the filing waits for it: the copy is written once the marker
+    // is gone.
+    const auto waits_seen = [this] { return count_of(host_.log(), "ReserveJobs_Touch.xml file exists"); };
+    const size_t seen_before = waits_seen();
+    bool filing_waited = false;
+    std::thread reader([&] {
+        filing_waited = kez::test::wait_until([&] { return waits_seen() > seen_before; });
         unlink(eSCL("ReserveJobs_Touch.xml").c_str());
     });
-    ASSERT_EQ(post(stored_body("Second", "")), 201);
+    EXPECT_EQ(post(stored_settings("Second", "")), 201);
     reader.join();
+    EXPECT_TRUE(filing_waited) << host_.log();
     EXPECT_EQ(elements(read_file(eSCL("ReserveJobs_Copy.xml")), "scan:JobName"),
               (std::vector<std::string>{"Touched", "Second"}));
 }
@@ -352,7 +353,7 @@ TEST_F(StoredJobsOverHttp, TheFiledJobIsReadBackAsFiledAtThePanel)
 {
     // The built-in table's tone values and an image-quality test file: a direct scan uses both,
     // a filed job read back at the panel computes its tables and leaves the file alone.
-    std::string body = stored_body("Tone", "", 300, 0);
+    std::string body = stored_settings("Tone", "", 300, 0);
     body.insert(body.find("<scan:StoredJobRequest>"),
                 "<scan:Brightness>1003</scan:Brightness><scan:Contrast>1003</scan:Contrast><scan:Gamma>158</scan:Gamma>"
                 "<scan:Highlight>1764</scan:Highlight><scan:Shadow>39</scan:Shadow>");

@@ -18,7 +18,7 @@ namespace {
 using namespace kez::davu;
 
 using kez::test::put;
-using kez::test::slurp;
+using kez::test::read_file;
 const std::string &root = kez::test::escl_root();
 
 const auto *env = ::testing::AddGlobalTestEnvironment(new kez::test::EsclRoot);
@@ -69,7 +69,7 @@ struct Case {
 
 std::string fixture(const char *name)
 {
-    return slurp(std::string(KEZ_ESCL_FIXTURES) + "/" + name);
+    return read_file(std::string(KEZ_ESCL_FIXTURES) + "/" + name);
 }
 
 TEST(EsclSettingsParse, SettingsBodiesGiveTheScanParamOrTheRefusal)

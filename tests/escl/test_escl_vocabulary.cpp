@@ -2,13 +2,12 @@
 // status document with its job list, and the namespace names clients match.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "binding_fixture.hpp"
 #include "escl_codes.hpp"
+#include "files.hpp"
 
 namespace {
 
@@ -17,14 +16,6 @@ using namespace kez::davu;
 
 const std::string scan_ns = "http://" KEZ_NS_HOST2 "/imaging/escl/2011/05/03";
 const std::string pwg_ns = "http://www.pwg.org/schemas/2010/12/sm";
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string settings(const std::string &body, const std::string &root = "scan:ScanSettings")
 {
@@ -74,7 +65,7 @@ TEST(EsclSettings, BodiesOfRealClientsFillTheRecord)
         {"escl_backend_gray_150_brightness.xml", SOAP_TAG_MISMATCH, "Grayscale8", "150", 0, 4200},
     };
     for (const ClientBody &b : bodies) {
-        std::string text = slurp(std::string(KEZ_ESCL_FIXTURES) + "/" + b.file);
+        std::string text = kez::test::read_file(std::string(KEZ_ESCL_FIXTURES) + "/" + b.file);
         ASSERT_FALSE(text.empty()) << b.file;
         // The standard namespace names that real clients send are the table's.
         EXPECT_NE(text.find("xmlns:scan=\"" + scan_ns + "\""), std::string::npos) << b.file;
@@ -261,7 +252,7 @@ TEST(EsclSettings, BufferInfoWritesAnEmptySettingsElementWhenNull)
 
 TEST(EsclCapabilities, TheTemplateReadsIntoTheRecord)
 {
-    std::string text = slurp(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerCapabilities");
+    std::string text = kez::test::read_file(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerCapabilities");
     ASSERT_FALSE(text.empty());
     Reader r(MODE_UTF8_LENIENT, text);
     scan__ScannerCapabilitiesType caps;

@@ -1,60 +1,45 @@
-// The web server stand-in with the handler library loaded, end to end over HTTP with curl.
+// The web server stand-in with the handler library loaded, end to end over HTTP.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <unistd.h>
+
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "files.hpp"
 #include "namespace_hosts.h"
 #include "webhost_fixture.hpp"
+#include "xpath.hpp"
 
 namespace {
 
 using kez::test::WebHost;
 
-std::string xpath(const std::string &file, const std::string &expr)
-{
-    std::string out = kez::test::run("xmllint --xpath '" + expr + "' '" + file + "' 2>&1");
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
 TEST(WebHost, ServesTheDiscoveryTreeThatANamespaceAwareParserReads)
 {
     WebHost host;
-    ASSERT_TRUE(host.start());
-    int status = 0;
-    std::string doc = host.get("/DevMgmt/DiscoveryTree.xml", &status);
-    ASSERT_EQ(status, 200);
-    std::string file = host.root + "/fetched.xml";
-    host.put_file("/fetched.xml", doc);
-    EXPECT_EQ(kez::test::run("xmllint --noout '" + file + "' 2>&1"), "");
-
+    ASSERT_TRUE(host.start()) << host.why();
+    const kez::test::HttpResponse r = host.get("/DevMgmt/DiscoveryTree.xml");
+    ASSERT_EQ(r.status, 200);
     const std::string davu = "http://" KEZ_NS_HOST "/schemas/imaging/con/davu/2007/09/21";
     const std::string dd = "http://" KEZ_NS_HOST "/schemas/imaging/con/dictionaries/1.0/";
-    auto count = [&](const std::string &local, const std::string &ns) {
-        return xpath(file, "count(/*/*[local-name()=\"" + local + "\" and namespace-uri()=\"" + ns + "\"])");
-    };
-    EXPECT_EQ(xpath(file, "namespace-uri(/*)"), davu);
-    EXPECT_EQ(xpath(file, "local-name(/*)"), "DiscoveryTree");
-    EXPECT_EQ(count("SupportedTree", davu), "10");
-    EXPECT_EQ(count("SupportedIfc", davu), "6");
-    EXPECT_EQ(count("SupportedFeature", davu), "0");
-    EXPECT_EQ(count("Version", dd), "1");
+    const kez::test::XmlDoc doc(r.body, {{"davu", davu.c_str()}, {"dd", dd.c_str()}});
+    ASSERT_TRUE(doc.ok()) << doc.error() << "\n" << r.body;
+
+    EXPECT_EQ(doc.text("namespace-uri(/*)"), davu);
+    EXPECT_EQ(doc.text("local-name(/*)"), "DiscoveryTree");
+    EXPECT_EQ(doc.count("/*/davu:SupportedTree"), 10);
+    EXPECT_EQ(doc.count("/*/davu:SupportedIfc"), 6);
+    EXPECT_EQ(doc.count("/*/davu:SupportedFeature"), 0);
+    EXPECT_EQ(doc.count("/*/dd:Version"), 1);
     // Rows in table order; only the first carries the privacy list.
-    EXPECT_EQ(xpath(file, "string(/*/*[local-name()=\"SupportedTree\"][1]/*[local-name()=\"ResourceURI\"])"),
-              "/DevMgmt/ProductConfigDyn.xml");
-    EXPECT_EQ(xpath(file, "string(/*/*[local-name()=\"SupportedTree\"][10]/*[local-name()=\"ResourceURI\"])"),
-              "/DevMgmt/ProductServiceCap.xml");
-    EXPECT_EQ(xpath(file, "string(/*/*[local-name()=\"SupportedIfc\"][3]/*[local-name()=\"ManifestURI\"])"),
-              "/eSCL/eSclManifest.xml");
-    EXPECT_EQ(xpath(file, "count(//*[local-name()=\"PrivacySupported\"])"), "1");
-    EXPECT_EQ(xpath(file, "normalize-space(/*/*[local-name()=\"SupportedTree\"][1]/*[local-name()=\"PrivacySupported\"])"),
-              "anonymous");
-    EXPECT_EQ(xpath(file, "count(/*/namespace::*)"), "44");  // the 43 of the table and xml
+    EXPECT_EQ(doc.text("/*/davu:SupportedTree[1]/*[local-name()='ResourceURI']"), "/DevMgmt/ProductConfigDyn.xml");
+    EXPECT_EQ(doc.text("/*/davu:SupportedTree[10]/*[local-name()='ResourceURI']"), "/DevMgmt/ProductServiceCap.xml");
+    EXPECT_EQ(doc.text("/*/davu:SupportedIfc[3]/*[local-name()='ManifestURI']"), "/eSCL/eSclManifest.xml");
+    EXPECT_EQ(doc.count("//*[local-name()='PrivacySupported']"), 1);
+    EXPECT_EQ(doc.text("normalize-space(/*/davu:SupportedTree[1]/*[local-name()='PrivacySupported'])"), "anonymous");
+    EXPECT_EQ(doc.count("/*/namespace::*"), 44);  // the 43 of the table and xml
 }
 
 TEST(WebHost, ServesStaticDocumentsAndOnlyFromTheirService)
@@ -62,16 +47,12 @@ TEST(WebHost, ServesStaticDocumentsAndOnlyFromTheirService)
     WebHost host;
     host.put_file("/tmp/xml_tickets/DevMgmt/ProductConfigCap.xml", "<cap>static</cap>\n");
     host.put_file("/datafs/secret.xml", "<secret/>");
-    ASSERT_TRUE(host.start());
-    int status = 0;
-    EXPECT_EQ(host.get("/DevMgmt/ProductConfigCap.xml", &status), "<cap>static</cap>\n");
-    EXPECT_EQ(status, 200);
-    host.get("/DevMgmt/Missing.xml", &status);
-    EXPECT_EQ(status, 404);
-    host.get("/DevMgmt/..%2F..%2F..%2Fdatafs%2Fsecret.xml", &status);
-    EXPECT_EQ(status, 404);
-    host.get("/Nowhere/x.xml", &status);
-    EXPECT_EQ(status, 404);
+    ASSERT_TRUE(host.start()) << host.why();
+    const kez::test::HttpResponse served = host.get("/DevMgmt/ProductConfigCap.xml");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, "<cap>static</cap>\n");
+    for (const char *path : {"/DevMgmt/Missing.xml", "/DevMgmt/..%2F..%2F..%2Fdatafs%2Fsecret.xml", "/Nowhere/x.xml"})
+        EXPECT_EQ(host.get(path).status, 404) << path;
 }
 
 TEST(WebHost, AnswersOnIpv6TooWhereTheHostHasIt)
@@ -79,19 +60,20 @@ TEST(WebHost, AnswersOnIpv6TooWhereTheHostHasIt)
     if (!kez::test::have_ipv6_loopback())
         GTEST_SKIP() << "no IPv6 loopback here";
     WebHost host;
-    ASSERT_TRUE(host.start());
-    std::string code = kez::test::run("curl -s -g -o /dev/null -w '%{http_code}' 'http://[::1]:" +
-                                      std::to_string(host.port) + "/DevMgmt/DiscoveryTree.xml'");
-    EXPECT_EQ(code, "200");
+    ASSERT_TRUE(host.start()) << host.why();
+    const kez::test::HttpResponse r = host.get("/DevMgmt/DiscoveryTree.xml", AF_INET6);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(kez::test::XmlDoc(r.body).ok()) << r.body;
 }
 
 TEST(WebHost, ConcurrentGetsReturnWholeDocuments)
 {
     WebHost host;
-    ASSERT_TRUE(host.start());
-    std::string reference = host.get("/DevMgmt/DiscoveryTree.xml");
-    ASSERT_FALSE(reference.empty());
-    std::vector<std::string> got(8 * 6);
+    ASSERT_TRUE(host.start()) << host.why();
+    const kez::test::HttpResponse reference = host.get("/DevMgmt/DiscoveryTree.xml");
+    ASSERT_EQ(reference.status, 200);
+    ASSERT_FALSE(reference.body.empty());
+    std::vector<kez::test::HttpResponse> got(8 * 6);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
@@ -100,42 +82,46 @@ TEST(WebHost, ConcurrentGetsReturnWholeDocuments)
         });
     for (auto &th : threads)
         th.join();
-    for (const std::string &g : got)
-        EXPECT_EQ(g, reference);
+    for (const kez::test::HttpResponse &g : got) {
+        EXPECT_EQ(g.status, 200);
+        EXPECT_EQ(g.body, reference.body);
+    }
 }
 
 TEST(WebHost, AStandardEsclClientReadsTheCapabilities)
 {
     WebHost host;
-    std::ifstream caps(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerCapabilities");
-    std::stringstream text;
-    text << caps.rdbuf();
-    host.put_file("/web/eSCL/ScannerCapabilities", text.str());
-    ASSERT_TRUE(host.start());
-    int status = 0;
-    std::string doc = host.get("/eSCL/ScannerCapabilities", &status);
-    ASSERT_EQ(status, 200);
-    EXPECT_NE(doc.find("<scan:AdfOption>Duplex</scan:AdfOption>"), std::string::npos);
+    host.put_file("/web/eSCL/ScannerCapabilities",
+                  kez::test::read_file(std::string(KEZ_ESCL_TEMPLATES) + "/ScannerCapabilities"));
+    ASSERT_TRUE(host.start()) << host.why();
+    const kez::test::HttpResponse caps = host.get("/eSCL/ScannerCapabilities");
+    ASSERT_EQ(caps.status, 200);
+    EXPECT_NE(caps.body.find("<scan:AdfOption>Duplex</scan:AdfOption>"), std::string::npos);
+
+    const std::string body = "<scan:ScanSettings xmlns:scan=\"http://" KEZ_NS_HOST2 "/imaging/escl/2011/05/03\" "
+                             "xmlns:pwg=\"http://www.pwg.org/schemas/2010/12/sm\"><pwg:InputSource>Feeder</pwg:InputSource>"
+                             "<scan:ColorMode>Grayscale8</scan:ColorMode></scan:ScanSettings>";
+    const kez::test::HttpResponse info = kez::test::http_request(host.port(), "PUT", "/eSCL/ScanBufferInfo", body,
+                                                                 "Content-Type: text/xml\r\n");
+    EXPECT_EQ(info.status, 200);
+    EXPECT_NE(info.body.find("<scan:BytesPerLine>2550</scan:BytesPerLine>"), std::string::npos) << info.body;
 
     // sane-airscan, configured by URL, lists the feeder sources and the resolutions it read.
-    std::string conf = host.root + "/sane";
-    kez::test::run("mkdir -p '" + conf + "'");
+    if (access("/usr/bin/scanimage", X_OK) != 0)
+        GTEST_SKIP() << "scanimage is not installed";
     host.put_file("/sane/dll.conf", "airscan\n");
     host.put_file("/sane/airscan.conf", "[devices]\n\"Kez\" = " + host.url("/eSCL") +
                                             ", eSCL\n[options]\ndiscovery = disable\n");
-    std::string body = "<scan:ScanSettings xmlns:scan=\"http://" KEZ_NS_HOST2 "/imaging/escl/2011/05/03\" "
-                       "xmlns:pwg=\"http://www.pwg.org/schemas/2010/12/sm\"><pwg:InputSource>Feeder</pwg:InputSource>"
-                       "<scan:ColorMode>Grayscale8</scan:ColorMode></scan:ScanSettings>";
-    host.put_file("/body.xml", body);
-    std::string info = kez::test::run("curl -s -X PUT --data-binary @'" + host.root + "/body.xml' '" +
-                                      host.url("/eSCL/ScanBufferInfo") + "'");
-    EXPECT_NE(info.find("<scan:BytesPerLine>2550</scan:BytesPerLine>"), std::string::npos) << info;
-
-    std::string help = kez::test::run("SANE_CONFIG_DIR='" + conf +
-                                      "' timeout 60 scanimage -d 'airscan:e0:Kez' --help 2>&1");
-    EXPECT_NE(help.find("--source ADF|ADF Duplex"), std::string::npos) << help;
-    EXPECT_NE(help.find("75|100|150|200|300|400|600dpi"), std::string::npos) << help;
-    EXPECT_NE(help.find("Color|Gray"), std::string::npos) << help;
+    kez::test::ProcessOptions o;
+    o.program = "/usr/bin/scanimage";
+    o.args = {"-d", "airscan:e0:Kez", "--help"};
+    o.env = {{"SANE_CONFIG_DIR", host.root().at("/sane")}};
+    o.log = host.root().at("/scanimage.log");
+    const kez::test::ClientRun help = kez::test::run_client(o, std::chrono::seconds(60));
+    ASSERT_TRUE(help.ended) << help.describe << "\n" << help.output;
+    EXPECT_NE(help.output.find("--source ADF|ADF Duplex"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("75|100|150|200|300|400|600dpi"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("Color|Gray"), std::string::npos) << help.output;
 }
 
 }  // namespace

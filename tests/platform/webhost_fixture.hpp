@@ -1,107 +1,83 @@
-// Starts kez_webhost in a temporary root on a free port and talks to it with curl.
+// kez_webhost, the web server stand-in with the handler library, in a temporary device root on
+// a free port, talked to over HTTP on a real socket.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
+#include "http.hpp"
 #include "net.hpp"
+#include "process.hpp"
+#include "temp_root.hpp"
 
 namespace kez::test {
 
-inline std::string run(const std::string &command)
+// Starts the web host in the root on a free port (KEZ_PORT_8080), its output in
+// <root>/webhost.log, and waits until it accepts connections. The port, or -1 with the reason
+// and the host's log in *why.
+inline int start_webhost(Process &host, const std::string &root, std::string *why)
 {
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return start_on_free_port(
+        host,
+        [&root](int port) {
+            ProcessOptions o;
+            o.program = KEZ_WEBHOST_PATH;
+            o.env = {{"KEZ_ROOT", root}, {"KEZ_PORT_8080", std::to_string(port)}};
+            o.log = root + "/webhost.log";
+            return o;
+        },
+        why);
+}
+
+// A real client program run to its end, for tests whose point is what that client does.
+struct ClientRun {
+    bool ended = false;   // it ended within the bound (else it was stopped)
+    int exit_code = -1;   // its exit code; -1 when it was ended by a signal
+    std::string output;   // its standard output and error
+    std::string describe; // how it ended, for failure messages
+};
+
+// Runs the client with its output in options.log (which must be set); one that outlasts the
+// bound is stopped and reported as not ended.
+inline ClientRun run_client(const ProcessOptions &options, std::chrono::milliseconds bound)
+{
+    ClientRun r;
+    Process client(options);
+    r.ended = client.wait_end(bound);
+    if (!r.ended)
+        client.stop();
+    r.exit_code = client.exit_code();
+    r.output = client.log();
+    r.describe = client.describe();
+    return r;
 }
 
 class WebHost {
 public:
-    WebHost()
-    {
-        char t[] = "/tmp/kez_webhost_XXXXXX";
-        root = mkdtemp(t);
-        for (const char *d : {"/tmp/xml_tickets/DevMgmt", "/tmp/xml_tickets/eSCL", "/datafs", "/web/eSCL"})
-            std::system(("mkdir -p '" + root + d + "'").c_str());
-    }
-    ~WebHost()
-    {
-        stop();
-        std::system(("rm -rf '" + root + "'").c_str());
-    }
-    // Starts the host; true once it accepts connections.
+    WebHost() : root_({"/tmp/xml_tickets/DevMgmt", "/tmp/xml_tickets/eSCL", "/datafs", "/web/eSCL"}, "webhost") {}
+
+    // Starts the host; true once it accepts connections (why() says what went wrong).
     bool start()
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            port = free_port();
-            pid = fork();
-            if (pid == 0) {
-                setenv("KEZ_ROOT", root.c_str(), 1);
-                setenv("KEZ_PORT_8080", std::to_string(port).c_str(), 1);
-                std::string log = root + "/webhost.log";
-                freopen(log.c_str(), "w", stdout);
-                execl(KEZ_WEBHOST_PATH, KEZ_WEBHOST_PATH, (char *)nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100; ++i) {
-                if (can_connect(port))
-                    return true;
-                int status;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    pid = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            stop();
-        }
-        return false;
+        port_ = start_webhost(process_, root_.path(), &why_);
+        return port_ > 0;
     }
-    void stop()
+    const std::string &why() const { return why_; }
+    const TempRoot &root() const { return root_; }
+    int port() const { return port_; }
+    std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    HttpResponse get(const std::string &path, int family = AF_INET) const
     {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
+        return http_request(port_, "GET", path, "", "", family);
     }
-    std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-    // GET with curl: the body, and the status code in *status.
-    std::string get(const std::string &path, int *status = nullptr) const
-    {
-        std::string out = run("curl -s -w '\\n%{http_code}' '" + url(path) + "'");
-        size_t nl = out.rfind('\n');
-        if (status)
-            *status = nl == std::string::npos ? 0 : std::atoi(out.c_str() + nl + 1);
-        return nl == std::string::npos ? out : out.substr(0, nl);
-    }
-    void put_file(const std::string &path, const std::string &content) const
-    {
-        std::ofstream(root + path, std::ios::binary) << content;
-    }
+    // Writes a file below the root, its directory made first.
+    void put_file(const std::string &fixed, const std::string &content) const { root_.write(fixed, content); }
 
-    std::string root;
-    int port = 0;
-    pid_t pid = -1;
+private:
+    TempRoot root_;  // before the host, so that the host has ended when its root goes
+    Process process_;
+    int port_ = -1;
+    std::string why_;
 };
 
 }  // namespace kez::test
