@@ -156,6 +156,9 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
 
     if (receiveimage_thread.load() != 0) {
         std::printf("%s:%d: has create receive_image_Process thread!\n", __func__, __LINE__);
+        // The previous job's thread is still ending (its job already final): the scan just
+        // started would have nobody to receive it and keep the scanner busy for good.
+        escl_stop_scan(fd);
         return 409;
     }
     // The job is listed, and named the scanning job, before its thread runs: the thread's state
@@ -172,14 +175,12 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
         jobstat_lock = 0;
     }
     const int created = create_receive_thread(image_fd, job_id);
-    if (created == 409)
-        return 409;
     if (created != 0) {
         // Nothing will receive the scan: end it and its job now rather than listing a job
         // that can never run.
         escl_stop_scan(fd);
         set_scan_specific_jobstatus(ESCL_JOB_ABORTED, job_id, false);
-        return 503;
+        return created == 409 ? 409 : 503;
     }
     return 201;
 }
