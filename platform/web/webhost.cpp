@@ -179,7 +179,7 @@ void stream_free(void *cls)
     delete static_cast<std::shared_ptr<BodyStream> *>(cls);
 }
 
-MHD_Result send(struct MHD_Connection *connection, const Response &r)
+MHD_Result send(struct MHD_Connection *connection, const Response &r, bool close = false)
 {
     struct MHD_Response *response;
     if (r.stream)
@@ -193,6 +193,8 @@ MHD_Result send(struct MHD_Connection *connection, const Response &r)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, r.content_type.c_str());
     if (!r.location.empty())
         MHD_add_response_header(response, MHD_HTTP_HEADER_LOCATION, r.location.c_str());
+    if (close)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     MHD_Result rc = MHD_queue_response(connection, (unsigned)r.status, response);
     MHD_destroy_response(response);
     return rc;
@@ -207,6 +209,13 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
         *con_cls = new Connection;
         const char *length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_CONTENT_LENGTH);
+        // Two framings of one body: a proxy in front may have read the other one, so what
+        // follows could be a request smuggled past it. This server version lets the chunking
+        // win silently; the request is refused and the connection closed instead.
+        if (length && MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+            std::printf("kez_webhost: %s %s with Content-Length and Transfer-Encoding refused\n", method, url);
+            return send(connection, Response{400, "text/plain", "ambiguous request length\n", ""}, true);
+        }
         deadlines->header_done(connection, length ? std::strtoull(length, nullptr, 10) : 0);
         return MHD_YES;
     }
@@ -284,7 +293,9 @@ int main(int argc, char **argv)
     kez::front::Limits defaults;
     defaults.threads = 16;            // epoll threads of the pool
     defaults.max_connections = 2048;  // beyond it the excess waits in the listen backlog
-    defaults.per_address = 64;        // connections of one address
+    // Connections of one address: a quarter of the bound, so that a computer sending a burst
+    // of requests is served while one host alone can never take the service from the others.
+    defaults.per_address = 512;
     const kez::front::Limits limits = kez::front::limits_from_env(defaults);
     Deadlines request_deadlines(limits);
     deadlines = &request_deadlines;

@@ -23,9 +23,11 @@ constexpr int kConnections = 500;
 constexpr int kHoldMs = 3000;
 constexpr int kDeadlineMs = 20000;
 // Memory the services may keep above their idle level once the load is over: what the
-// allocator caches for the threads that came and went (the web host runs one per connection).
-// A record of a few kilobytes kept per connection would pass the web host's bound.
-constexpr long kWsdMemorySlackKb = 16 * 1024;
+// allocator caches for its threads. kez_wsdscan's request threads each make and free a context
+// copy of about 230 KiB per request, which the sanitizer's allocator keeps in its size classes
+// (valgrind finds nothing lost). A record of a few kilobytes kept per connection would pass the
+// web host's bound.
+constexpr long kWsdMemorySlackKb = 32 * 1024;
 constexpr long kWebMemorySlackKb = 64 * 1024;
 
 const char *kNoImages = "wscn:ClientErrorNoImagesAvailable";
@@ -164,8 +166,9 @@ TEST(Load, FiveHundredConnectionsEachWhileScanning)
     ASSERT_TRUE(process_alive(web)) << dev.logs();
     EXPECT_EQ(on_wsd.connected, kConnections);
     EXPECT_EQ(on_web.connected, kConnections);
-    // Every request that was let in is answered; the web host lets every one in.
-    EXPECT_GT(on_wsd.answered_ok, 0);
+    // Every request is answered: past their bounds the services leave connections waiting in
+    // the listen backlog instead of closing them.
+    EXPECT_EQ(on_wsd.answered_ok, on_wsd.requests) << on_wsd.other_status;
     EXPECT_EQ(on_web.answered_ok, on_web.requests) << on_web.other_status;
     EXPECT_EQ(on_web.requests, kConnections / 2);
     // The scan under load ends as a scan ends: its sides, then no more images.
@@ -174,8 +177,11 @@ TEST(Load, FiveHundredConnectionsEachWhileScanning)
     // Back to idle: threads, memory, no block file.
     EXPECT_TRUE(wait_threads_at_most(wsd, idle_wsd.threads, 15000)) << process_stat(wsd).threads;
     EXPECT_TRUE(wait_threads_at_most(web, idle_web.threads, 15000)) << process_stat(web).threads;
-    EXPECT_LE(process_stat(wsd).rss_kb, idle_wsd.rss_kb + kWsdMemorySlackKb);
-    EXPECT_LE(process_stat(web).rss_kb, idle_web.rss_kb + kWebMemorySlackKb);
+    // The allocator hands freed memory back to the system a little later, not at the free.
+    EXPECT_TRUE(kez::test::wait_until([&] { return process_stat(wsd).rss_kb <= idle_wsd.rss_kb + kWsdMemorySlackKb; }))
+        << process_stat(wsd).rss_kb << " KiB, idle " << idle_wsd.rss_kb << " KiB";
+    EXPECT_TRUE(kez::test::wait_until([&] { return process_stat(web).rss_kb <= idle_web.rss_kb + kWebMemorySlackKb; }))
+        << process_stat(web).rss_kb << " KiB, idle " << idle_web.rss_kb << " KiB";
     printf("load: after, kez_wsdscan %d threads %ld KiB, kez_webhost %d threads %ld KiB\n", process_stat(wsd).threads,
            process_stat(wsd).rss_kb, process_stat(web).threads, process_stat(web).rss_kb);
     EXPECT_TRUE(block_files(dev.sim().root()).empty());
