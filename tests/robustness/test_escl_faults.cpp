@@ -89,7 +89,8 @@ TEST_F(EsclFaults, ClientGoneInTheMiddleOfNextDocumentEndsTheJob)
     }  // the client hangs up in the middle of the first side
     const std::string state = wait_job_end(h, 1);
     printf("eSCL client gone mid-side: job state '%s'\n", state.c_str());
-    EXPECT_TRUE(state == "Canceled" || state == "Aborted") << state << "\n" << h.log();
+    // A lost client cancels the job, as a lost link does; Aborted is for the scanner's errors.
+    EXPECT_EQ(state, "Canceled") << h.log();
     // No later side of the broken job goes out.
     int end = 0;
     EXPECT_EQ(escl_scan_all(h, 1, &end), 0);

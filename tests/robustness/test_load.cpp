@@ -11,8 +11,10 @@
 
 #include "escl_host_fixture.hpp"
 #include "robustness.hpp"
-#include "wait.hpp"
 #include "scan_client.hpp"
+#include "temp_root.hpp"
+#include "wait.hpp"
+#include "xpath.hpp"
 
 using namespace robustness;
 using namespace wsdscan_test;
@@ -204,16 +206,14 @@ TEST(Load, FiveHundredConnectionsEachWhileScanning)
 // every one must get the whole document, which stays well-formed.
 TEST(Load, ConcurrentCapabilityReadsGetTheWholeDocument)
 {
-    char dir[] = "/tmp/kez_load_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string root = dir;
+    kez::test::TempRoot root({}, "kez-load");
     {
-        WebHost host(root);
+        WebHost host(root.path());
         ASSERT_TRUE(host.ok()) << host.log();
         const LoadResult r = run_load({host.port(), capabilities_request()}, 400, 100, 20000);
         EXPECT_EQ(r.requests, 200);
         EXPECT_EQ(r.answered_ok, r.requests) << r.other_status;
     }
-    EXPECT_EQ(system(("xmllint --noout '" + root + "/web/eSCL/ScannerCapabilities'").c_str()), 0);
-    EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+    const kez::test::XmlDoc doc(root.read("/web/eSCL/ScannerCapabilities"));
+    EXPECT_TRUE(doc.ok()) << doc.error();
 }
