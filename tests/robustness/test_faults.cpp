@@ -167,9 +167,10 @@ TEST_F(Faults, DeviceClosingItsSocketsMidScanGivesFaultsNotHangs)
     const Job refused = create_job(port(), {"ADF", -1, "RGB24", 300});
     printf("device gone: side in progress %d (%s), then RetrieveImage %d '%s', CreateScanJob %d\n", first.status,
            first.reply_complete ? "whole" : "cut", after.status, after.fault_subcode.c_str(), refused.response.status);
-    EXPECT_NE(refused.response.status, 0) << "CreateScanJob without a device program got no answer";
-    std::string end;
-    EXPECT_FALSE(refused.ok && scan_all(port(), refused, &end) > 0);
+    // Without a device program the scanner takes no job.
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.response.body.find("ServerErrorNotAcceptingJobs"), std::string::npos)
+        << refused.response.status << " " << refused.response.body;
     EXPECT_TRUE(process_alive(service_->pid()));
     EXPECT_TRUE(wait_threads_at_most(service_->pid(), idle_threads_, 10000))
         << process_stat(service_->pid()).threads << " threads, idle " << idle_threads_;
