@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -111,13 +113,16 @@ std::string block_file(int position)
     return kez::path(name);
 }
 
-// One image side: the blocks of the side, each read from its block file and handed back once
-// it was sent; after the end-of-side block the host waits for the engine to take the side's end.
+// One image side: the blocks of the side, each streamed from its block file. The reader deletes
+// each block file as soon as it has it open, and hands every block but the side's last back at
+// once: the open file keeps the block's bytes for the sender, so the engine fetches the next block
+// while this one is sent. After the end-of-side block was sent the host hands it back and waits
+// for the engine to take the side's end.
 class SideStream : public BodyStream {
 public:
     SideStream(const Engine &engine, const BlockImageStatus &first, int position) : engine_(engine)
     {
-        open_block(first, position);
+        take_block(first, position);
     }
     ~SideStream() override
     {
@@ -138,61 +143,53 @@ public:
                 return -1;
             if (left_ > 0) {
                 ssize_t n = ::read(fd_, buffer, std::min<size_t>(max, left_));
+                if (n < 0 && errno == EINTR)
+                    continue;
                 if (n <= 0)
                     return fail("block file ends early");
                 left_ -= size_t(n);
-                // The block's last bytes are in the sender's hands: hand it back now, so the
-                // engine fetches the next block while these are sent.
-                if (left_ == 0 && !side_end_)
-                    finish_block();
                 return n;
             }
-            if (fd_ >= 0)
-                finish_block();
-            if (done_)
+            close_block();
+            if (side_end_) {
+                // The side's last block was sent: hand it back and wait for the side's end.
+                engine_.init_sem();
+                engine_.block_done();
+                engine_.wait_sem();
+                done_ = true;
                 return 0;
+            }
             BlockImageStatus rec{};
             int position = 0;
             if (next_record(engine_, &rec, &position) != 1)
                 return fail("scan ended mid-side");
             if (!is_data(rec.dwLastErr))
                 return fail("scanner error mid-side");
-            open_block(rec, position);
+            take_block(rec, position);
         }
     }
 
 private:
-    void open_block(const BlockImageStatus &rec, int position)
+    void take_block(const BlockImageStatus &rec, int position)
     {
         side_end_ = rec.dwLastErr == KVCE_END_OF_SIDE;
         left_ = rec.dwLastBlockEffBytes;
-        path_ = block_file(position);
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
+        const std::string path = block_file(position);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
             fail("block file missing");
+            return;
+        }
+        ::unlink(path.c_str());
+        if (!side_end_)
+            engine_.block_done();
     }
 
-    // The reader deletes each block file once it is done with it.
     void close_block()
     {
         if (fd_ >= 0) {
             ::close(fd_);
-            ::unlink(path_.c_str());
             fd_ = -1;
-        }
-    }
-
-    // The block was sent: hand it back; after the side's last block wait for the side's end.
-    void finish_block()
-    {
-        close_block();
-        if (side_end_) {
-            engine_.init_sem();
-            engine_.block_done();
-            engine_.wait_sem();
-            done_ = true;
-        } else {
-            engine_.block_done();
         }
     }
 
@@ -205,9 +202,8 @@ private:
     }
 
     Engine engine_;
-    std::string path_;
-    int fd_ = -1;
-    size_t left_ = 0;
+    int fd_ = -1;     // the current block's file, already deleted
+    size_t left_ = 0; // its bytes not yet sent
     bool side_end_ = false;
     bool done_ = false;
     bool failed_ = false;
