@@ -121,3 +121,21 @@ KEZ_BINDING_CODES(davu__access, "readOnly", "readWrite", "writeOnly")
 KEZ_BINDING_CODES(map__Base, "Root", "Child")
 KEZ_BINDING_CODES(map__Verb, "Get", "Post", "Put", "Delete")
 KEZ_BINDING_CODES(map__Role, "admin", "superAdmin")
+
+// ---- usage counter values ---------------------------------------------------------------------------
+// Text as xsd:integer; a counter without a value is written as an empty element, which keeps the
+// PEID attribute the runtime would drop together with an absent value.
+void soap_default_dd__CounterValue(struct soap *, char **a) { *a = nullptr; }
+void soap_serialize_dd__CounterValue(struct soap *soap, char *const *a) { soap_serialize_xsd__integer(soap, a); }
+const char *soap_dd__CounterValue2s(struct soap *, char *s) { return s; }
+int soap_s2dd__CounterValue(struct soap *soap, const char *s, char **a) { return soap_s2xsd__integer(soap, s, a); }
+int soap_out_dd__CounterValue(struct soap *soap, const char *tag, int id, char *const *a, const char *type)
+{
+    if (!*a)
+        return soap_element_empty(soap, tag, 0, nullptr);
+    return soap_out_xsd__integer(soap, tag, id, a, type);
+}
+char **soap_in_dd__CounterValue(struct soap *soap, const char *tag, char **a, const char *type)
+{
+    return soap_in_xsd__integer(soap, tag, a, type);
+}

@@ -200,10 +200,13 @@ struct dd__ValueWithUnit
 
 // ---- usage counters -----------------------------------------------------------------------------
 // A count held as text with an optional PEID attribute; every counter type has this one shape.
+// The value is text without a lexical test, as xsd:integer; its writer (davu/binding_codes.cpp)
+// writes a counter without a value as an empty element, which keeps its PEID.
+extern typedef char *dd__CounterValue;
 
 struct dd__IntegerCounter
 {
-    xsd__integer __item;
+    dd__CounterValue __item;
     @char *PEID 0;
 };
 
@@ -239,7 +242,7 @@ typedef struct dd__IntegerCounter dd__TotalQuickFormsButtonPresses;
 // The counter's shape with a country or region name for its value.
 struct dd__CountryAndRegionName
 {
-    dd__SimpleCountryAndRegionName __item;
+    dd__CounterValue __item;
     @char *PEID 0;
 };
 

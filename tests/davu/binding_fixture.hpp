@@ -18,6 +18,15 @@ namespace kez::test {
 
 inline std::string ns1(const std::string &path) { return "http://" KEZ_NS_HOST + path; }
 inline std::string ns2(const std::string &path) { return "http://" KEZ_NS_HOST2 + path; }
+inline std::string dd_ns() { return ns1("/schemas/imaging/con/dictionaries/1.0/"); }
+
+// A document of one root element (with the attributes given) whose body uses the prefixes dd and
+// dd2 of the dictionary.
+inline std::string dd_document(const std::string &root, const std::string &body, const std::string &attributes = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + root + " xmlns:dd=\"" + dd_ns() + "\" xmlns:dd2=\"" +
+           ns1("/schemas/imaging/con/dictionaries/2008/10/10") + "\"" + attributes + ">" + body + "</" + root + ">";
+}
 
 // A context of the given mode reading text as the body helper does; the tree stays in the
 // context while the Reader lives.
