@@ -697,7 +697,8 @@ static void kez_motor_head_tail(u16 resolution)
 	asic_reg_w(SF_REG(0x0C8), 0xFFFF, kez_motor_lines_as_steps(top, resolution));
 	asic_reg_w(SF_REG(0x0CC), 0xFFFF, kez_motor_lines_as_steps(bottom, resolution));
 	asic_reg_w(SF_REG(0x0D0), 0xFFFF,
-		   kez_motor_lines_as_steps(top > bottom ? top - bottom : bottom - top, resolution));
+		   kez_motor_lines_as_steps(top > bottom ? top - bottom : bottom - top,
+					    resolution));
 	asic_reg_w(SF_REG(0x918), 0xFFFF, (u16)(k - iTop_TailOffset - iTop_YOffset + extra));
 	asic_reg_w(SF_REG(0x918), 0xFFFF0000u, (u16)(k - iBtm_TailOffset - iBtm_YOffset + extra));
 }

@@ -163,6 +163,7 @@ struct Loaded {
         kez_trace_reset();
         EXPECT_EQ(init_module(), 0);
         f = kemu_open(KEZ_SCAN_ENGINE_MAJOR, 0);
+        kemu_ioctl(f, 7, 0);  // motor speeds and ramp tables, as the device program starts
         ScanParam p = default_scan();
         kemu_ioctl(f, 33, uaddr(&p));
         kemu_ioctl(f, 9, 0);
