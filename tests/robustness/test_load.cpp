@@ -74,17 +74,16 @@ int escl_scan(int port, const std::string &settings)
     return sides;
 }
 
-// Retrieves every side of the job; a request the busy service turned away (no answer at all)
-// is sent again, as a client does. The sides delivered whole, and the fault that ended the job.
+// Retrieves every side of the job: the sides delivered whole, and the fault that ended the job
+// ("no answer" when a request got none: the service must answer every one, also under load).
 int scan_job(int port, const Job &job, std::string *end_subcode)
 {
     int sides = 0;
-    for (int tries = 0; tries < 400 && sides < 10;) {
+    while (sides < 10) {
         const Side s = retrieve_image(port, job.id, job.token);
         if (s.status == 0 && !s.reply_complete) {
-            ++tries;
-            usleep(50000);
-            continue;
+            *end_subcode = "no answer";
+            break;
         }
         if (s.status != 200) {
             *end_subcode = s.fault_subcode;
