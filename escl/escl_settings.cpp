@@ -164,17 +164,41 @@ long dram_size()
     return kez::read_FW_dram_size(text) == 0 ? std::strtol(text.c_str(), nullptr, 10) : 0;
 }
 
-// Runs the element checks in their order; the first refusal ends the run. With correcting set
-// (ScanBufferInfo) the input source, duplex and page count are applied without refusing.
-Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilitiesType &caps, ScanParam &p,
-                   RunValues &v, bool correcting, bool check_source = true)
+// What the checks of one run read and write. The source's capabilities and its first setting
+// profile are known once InputSource and Duplex have chosen the source.
+struct CheckRun {
+    const scan__ScanSettingsType &settings;
+    const scan__ScannerCapabilitiesType &caps;
+    ScanParam &param;
+    RunValues &values;
+    bool correcting;    // ScanBufferInfo: source, duplex and page count are applied, not refused
+    bool check_source;  // a Platen request is refused when the scanner has none
+    const scan__InputSourceCapsType *source = nullptr;
+    const __scan__SettingProfileType_sequence *profile = nullptr;
+};
+
+const char *const here = "eSCL_ParseScanParam";
+
+// The page-analysis elements (AutoExposure to AutoColorDetectionMode) first switch the page
+// analysis on.
+void enable_page_analysis(ScanParam &p)
 {
-    const char *const here = "eSCL_ParseScanParam";
-    // 1. InputSource
+    p.dwImageProcess |= page_analysis_bits;
+    p.dwPipelineTestBits |= page_analysis_test_bits;
+}
+
+// ---- one check per ScanSettings element, in the order they run --------------------------------
+
+// InputSource
+Refusal check_input_source(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.pwg__InputSource && s.pwg__InputSource->__item) {
         const char *src = s.pwg__InputSource->__item;
         if (!std::strcmp(src, "Platen")) {
-            if (!caps.scan__Platen && !correcting && check_source) {
+            if (!caps.scan__Platen && !r.correcting && r.check_source) {
                 std::printf("~~~~~~~~~~~~~~~~~~~~~~~~~Plant\n");
                 return Refusal::Platen;
             }
@@ -187,18 +211,34 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
             std::printf("%s:%d:#Error: not support input source:%s \n", here, __LINE__, src);
         }
     }
-    // 2. Duplex
+    return Refusal::None;
+}
+
+// Duplex
+Refusal check_duplex(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__Duplex) {
-        if (!adf_option(caps, "Duplex") && !correcting) {
+        if (!adf_option(caps, "Duplex") && !r.correcting) {
             std::printf("%s:%d:Duplex Not Support !\n", here, __LINE__);
             return Refusal::Duplex;
         }
         if (*s.scan__Duplex)
             p.dwADF = KEZ_ADF_DUPLEX;
     }
-    const scan__InputSourceCapsType *src = source_caps(caps, p.dwADF);
-    const __scan__SettingProfileType_sequence *profile = first_profile(src);
-    // 3. Intent
+    r.source = source_caps(caps, p.dwADF);
+    r.profile = first_profile(r.source);
+    return Refusal::None;
+}
+
+// Intent
+Refusal check_intent(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
+    const scan__InputSourceCapsType *src = r.source;
     if (s.scan__Intent) {
         const scan__SupportedIntentsType *intents = src ? src->scan__SupportedIntents : nullptr;
         bool supported = false;
@@ -210,7 +250,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         }
         p.wXresolution = p.wYresolution = *s.scan__Intent == INTENT_PREVIEW ? 75 : 300;
     }
-    // 4. XResolution, YResolution
+    return Refusal::None;
+}
+
+// XResolution, YResolution
+Refusal check_resolution(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
+    const __scan__SettingProfileType_sequence *profile = r.profile;
     if (s.scan__XResolution || s.scan__YResolution) {
         if (s.scan__XResolution)
             p.wXresolution = (uint16_t)number(s.scan__XResolution);
@@ -230,7 +278,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
             return Refusal::Resolution;
         }
     }
-    // 5. Overscan
+    return Refusal::None;
+}
+
+// Overscan
+Refusal check_overscan(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__Overscan) {
         if (!*s.scan__Overscan) {
             p.byMiscOptions &= (uint8_t)~KEZ_MISC_OVERSCAN;
@@ -239,7 +295,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         p.byMiscOptions |= KEZ_MISC_OVERSCAN;
         p.byOverScanLines = caps.scan__OverscanLengthSupport ? (uint8_t)(caps.scan__OverscanLengthSupport->scan__Max & 0xFF) : 0;
     }
-    // 6. ScanRegions (the first region, in 1/300 inch)
+    return Refusal::None;
+}
+
+// ScanRegions
+Refusal check_scan_regions(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
+    const scan__InputSourceCapsType *src = r.source;
     if (s.pwg__ScanRegions && s.pwg__ScanRegions->__sizeScanRegion > 0 && s.pwg__ScanRegions->pwg__ScanRegion) {
         const pwg__ContentRegionType &r = s.pwg__ScanRegions->pwg__ScanRegion[0];
         long min_w = src ? number(src->scan__MinWidth) : 0, max_w = src ? number(src->scan__MaxWidth) : 0;
@@ -279,7 +343,16 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         p.dwPaperWidth = p.dwWidthPixels = (uint32_t)w;
         p.dwPaperHeight = p.dwRealLineNum = (uint32_t)h;
     }
-    // 7. DocumentFormatExt
+    return Refusal::None;
+}
+
+// DocumentFormatExt
+Refusal check_document_format_ext(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
+    RunValues &v = r.values;
+    const __scan__SettingProfileType_sequence *profile = r.profile;
     if (s.scan__DocumentFormatExt) {
         const scan__FormatsType *f = profile ? profile->scan__DocumentFormats : nullptr;
         if (!f || !in_list(f->scan__DocumentFormatExt, f->__sizeDocumentFormatExt, s.scan__DocumentFormatExt)) {
@@ -293,7 +366,14 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
             v.pdf = 1;
         }
     }
-    // 8. ContentType
+    return Refusal::None;
+}
+
+// ContentType
+Refusal check_content_type(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const __scan__SettingProfileType_sequence *profile = r.profile;
     if (s.pwg__ContentType && s.pwg__ContentType->__item) {
         const scan__ContentTypesType *c = profile ? profile->scan__ContentTypes : nullptr;
         bool found = false;
@@ -304,7 +384,16 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
             return Refusal::ContentType;
         }
     }
-    // 9. ColorMode
+    return Refusal::None;
+}
+
+// ColorMode
+Refusal check_color_mode(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
+    RunValues &v = r.values;
+    const __scan__SettingProfileType_sequence *profile = r.profile;
     if (s.scan__ColorMode) {
         const scan__ColorModesType *m = profile ? profile->scan__ColorModes : nullptr;
         if (!m || !in_list(m->scan__ColorMode, m->__sizeColorMode, s.scan__ColorMode)) {
@@ -337,14 +426,29 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
             break;
         }
     }
-    // 10. BlackBackground
+    return Refusal::None;
+}
+
+// BlackBackground
+Refusal check_black_background(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
     if (s.scan__BlackBackground) {
         if (*s.scan__BlackBackground)
             p.byMiscOptions |= KEZ_MISC_BLACK_BACKGROUND;
         else
             p.byMiscOptions &= (uint8_t)~KEZ_MISC_BLACK_BACKGROUND;
     }
-    // 11. CcdChannel
+    return Refusal::None;
+}
+
+// CcdChannel
+Refusal check_ccd_channel(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
+    const __scan__SettingProfileType_sequence *profile = r.profile;
     if (s.scan__CcdChannel && s.scan__CcdChannel->__item) {
         const _scan__CcdChannels *c = profile ? profile->scan__CcdChannels : nullptr;
         bool found = false;
@@ -359,7 +463,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         if (index >= 0 && dropout[index] >= 0)
             p.byChannelDropOut = (uint8_t)dropout[index];
     }
-    // 12. MultipickDetection
+    return Refusal::None;
+}
+
+// MultipickDetection
+Refusal check_multipick_detection(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__MultipickDetection) {
         if (!adf_option(caps, "MultipickDetection")) {
             std::printf("%s:%d:MultipickDetection Not Support !\n", here, __LINE__);
@@ -370,7 +482,14 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         else
             p.byMiscOptions &= (uint8_t)~KEZ_MISC_MULTIFEED_REPORT;
     }
-    // 13. MultipickDetectionAction
+    return Refusal::None;
+}
+
+// MultipickDetectionAction
+Refusal check_multipick_detection_action(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
     if (s.scan__MultipickDetectionAction) {
         if (*s.scan__MultipickDetectionAction == MULTIPICK_CONTINUE_JOB) {
             p.dwPipelineTestBits |= ImagePipelineTest_MULTIPICK_CONTINUE;
@@ -383,17 +502,32 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
             return Refusal::MultipickDetectionAction;
         }
     }
-    // 14. MultipickExclusionLength
+    return Refusal::None;
+}
+
+// MultipickExclusionLength
+Refusal check_multipick_exclusion_length(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    RunValues &v = r.values;
     if (s.scan__MultipickExclusionLength) {
         long length = number(s.scan__MultipickExclusionLength);
         v.ignore_extent = length > 0 ? (std::uint32_t)(length / 4) : 0;
         v.exclusion = true;
     }
-    // 15. NumberOfPages
+    return Refusal::None;
+}
+
+// NumberOfPages
+Refusal check_number_of_pages(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    RunValues &v = r.values;
     if (s.scan__NumberOfPages) {
         long pages = number(s.scan__NumberOfPages);
         long capacity = caps.scan__Adf ? number(caps.scan__Adf->scan__FeederCapacity) : 0;
-        if (capacity != 0 && capacity < pages && !correcting) {
+        if (capacity != 0 && capacity < pages && !r.correcting) {
             std::printf("%s:%d:NumberOfPages %s > FeederCapacity %s  !\n", here, __LINE__, s.scan__NumberOfPages,
                         caps.scan__Adf->scan__FeederCapacity);
             return Refusal::NumberOfPages;
@@ -402,7 +536,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
     } else {
         v.single_page_mode = 0;
     }
-    // 16. AutoCrop
+    return Refusal::None;
+}
+
+// AutoCrop
+Refusal check_auto_crop(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__AutoCrop) {
         if (!is_true(caps.scan__AutoCrop)) {
             std::printf("%s:%d:AutoCrop Not Support !\n", here, __LINE__);
@@ -411,7 +553,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         set_bits(p.dwPipelineTestBits, page_analysis_test_bits, *s.scan__AutoCrop);
         set_bits(p.dwImageProcess, page_analysis_bits, *s.scan__AutoCrop);
     }
-    // 17. CarrierSheet
+    return Refusal::None;
+}
+
+// CarrierSheet
+Refusal check_carrier_sheet(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__CarrierSheet) {
         if (!is_true(caps.scan__CarrierSheetSupport)) {
             std::printf("%s:%d:CarrierSheet Not Support !\n", here, __LINE__);
@@ -419,13 +569,18 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         }
         set_bits(p.dwPipelineTestBits, ImagePipelineTest_CARRIER_SHEET_SCAN, *s.scan__CarrierSheet);
     }
-    // 18. to 22.: the page-analysis elements first switch the page analysis on.
-    auto page_analysis = [&] {
-        p.dwImageProcess |= page_analysis_bits;
-        p.dwPipelineTestBits |= page_analysis_test_bits;
-    };
+    return Refusal::None;
+}
+
+// AutoExposure
+Refusal check_auto_exposure(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
+    RunValues &v = r.values;
     if (s.scan__AutoExposure) {
-        page_analysis();
+        enable_page_analysis(p);
         if (!is_true(caps.scan__AutoExposure)) {
             std::printf("%s:%d:AutoExposure Not Support !\n", here, __LINE__);
             return Refusal::AutoExposure;
@@ -433,16 +588,34 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         set_bits(p.dwImageProcess, ImagePipeline_AUTO_THRESHOLD, *s.scan__AutoExposure);
         v.auto_threshold = *s.scan__AutoExposure ? 1 : 0;
     }
+    return Refusal::None;
+}
+
+// BlankPageDetection
+Refusal check_blank_page_detection(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__BlankPageDetection) {
-        page_analysis();
+        enable_page_analysis(p);
         if (!is_true(caps.scan__BlankPageDetection)) {
             std::printf("%s:%d:%s Not Support !\n", "parse_BlankPageDetection", __LINE__, "BlankPageDetection");
             return Refusal::BlankPageDetection;
         }
         set_bits(p.dwImageProcess, ImagePipeline_AUTO_BLANK_PAGE, *s.scan__BlankPageDetection);
     }
+    return Refusal::None;
+}
+
+// BlankPageSensitivity
+Refusal check_blank_page_sensitivity(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__BlankPageSensitivity) {
-        page_analysis();
+        enable_page_analysis(p);
         const scan__RangeAndStepOfIntType *r = caps.scan__BlankPageSensitivitySupport;
         if (!in_range(r, *s.scan__BlankPageSensitivity)) {
             std::printf("%s:%d:BlankPageSensitivityValue error,%d is not in range !\n", here, __LINE__,
@@ -453,16 +626,33 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         if (step >= 0)
             p.byBlankPageSensitivity = (uint8_t)step;
     }
+    return Refusal::None;
+}
+
+// BlankPageDetectionAndRemoval
+Refusal check_blank_page_detection_and_removal(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__BlankPageDetectionAndRemoval) {
-        page_analysis();
+        enable_page_analysis(p);
         if (!is_true(caps.scan__BlankPageDetectionAndRemoval)) {
             std::printf("%s:%d:BlankPageDetectionAndRemoval Not Support !\n", here, __LINE__);
             return Refusal::BlankPageDetectionAndRemoval;
         }
         set_bits(p.dwImageProcess, ImagePipeline_AUTO_BLANK_PAGE, *s.scan__BlankPageDetectionAndRemoval);
     }
+    return Refusal::None;
+}
+
+// AutoColorDetectionMode
+Refusal check_auto_color_detection_mode(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    ScanParam &p = r.param;
     if (s.scan__AutoColorDetectionMode_) {
-        page_analysis();
+        enable_page_analysis(p);
         switch (*s.scan__AutoColorDetectionMode_) {
         case ACD_DETECT_ONLY:
         case ACD_NONCOLOR_AS_GRAY8:
@@ -476,7 +666,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
             break;
         }
     }
-    // 23. CompressionFactor
+    return Refusal::None;
+}
+
+// CompressionFactor
+Refusal check_compression_factor(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (!s.scan__CompressionFactor) {
         std::printf("Can't find compressionfactor, use default %d\n", 5);
         p.byCompression = 5;
@@ -488,7 +686,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         }
         p.byCompression = (uint8_t)(value + 1);
     }
-    // 24. Threshold
+    return Refusal::None;
+}
+
+// Threshold
+Refusal check_threshold(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__Threshold) {
         int value = *s.scan__Threshold & 0xFF;
         if (!in_range(caps.scan__ThresholdSupport, value)) {
@@ -497,7 +703,15 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         }
         p.byHalftoneThreshold = (uint8_t)value;
     }
-    // 25. ColorSensitivity
+    return Refusal::None;
+}
+
+// ColorSensitivity
+Refusal check_color_sensitivity(CheckRun &r)
+{
+    const scan__ScanSettingsType &s = r.settings;
+    const scan__ScannerCapabilitiesType &caps = r.caps;
+    ScanParam &p = r.param;
     if (s.scan__ColorSensitivity) {
         const scan__RangeAndStepOfIntType *r = caps.scan__ColorSensitivitySupport;
         if (!in_range(r, *s.scan__ColorSensitivity)) {
@@ -508,6 +722,49 @@ Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilit
         int step = sensitivity_step(r->scan__Max, *s.scan__ColorSensitivity);
         if (step >= 0)
             p.byColorDetectSensitivity = (uint8_t)step;
+    }
+    return Refusal::None;
+}
+
+// The checks in their order; the first refusal ends the run.
+Refusal (*const checks[])(CheckRun &) = {
+    check_input_source,
+    check_duplex,
+    check_intent,
+    check_resolution,
+    check_overscan,
+    check_scan_regions,
+    check_document_format_ext,
+    check_content_type,
+    check_color_mode,
+    check_black_background,
+    check_ccd_channel,
+    check_multipick_detection,
+    check_multipick_detection_action,
+    check_multipick_exclusion_length,
+    check_number_of_pages,
+    check_auto_crop,
+    check_carrier_sheet,
+    check_auto_exposure,
+    check_blank_page_detection,
+    check_blank_page_sensitivity,
+    check_blank_page_detection_and_removal,
+    check_auto_color_detection_mode,
+    check_compression_factor,
+    check_threshold,
+    check_color_sensitivity,
+};
+
+// Runs the element checks in their order; the first refusal ends the run. With correcting set
+// (ScanBufferInfo) the input source, duplex and page count are applied without refusing.
+Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilitiesType &caps, ScanParam &p,
+                   RunValues &v, bool correcting, bool check_source = true)
+{
+    CheckRun run{s, caps, p, v, correcting, check_source};
+    for (auto check : checks) {
+        const Refusal refusal = check(run);
+        if (refusal != Refusal::None)
+            return refusal;
     }
     return Refusal::None;
 }
