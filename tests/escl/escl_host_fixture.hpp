@@ -134,6 +134,19 @@ public:
         return XmlDoc(http("GET", "/eSCL/ScannerStatus").body).text("/*/pwg:State");
     }
 
+    // How many scan threads of the handler library have ended, by the web host's log. A job is
+    // final (Canceled, Aborted) a moment before its thread ends, and a POST in that moment is
+    // refused with 409: a test that starts the next job waits for the thread's end.
+    int ended_scan_threads() const
+    {
+        const std::string log = read_file(root_ + "/webhost.log");
+        const std::string line = ":finish thread !";
+        int n = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size()))
+            ++n;
+        return n;
+    }
+
 private:
     // Sends the request and reads the response; true when the whole response came. A response
     // cut after its head keeps the head's status, as a client sees it.

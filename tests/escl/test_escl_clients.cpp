@@ -255,6 +255,7 @@ TEST_P(EsclClients, JamMidJobEndsTheJobWithTheSidesBeforeIt)
     EXPECT_NE(s.rc, 0) << s.output;
     EXPECT_EQ(h->job_state(1), "Aborted");
     // Cleared: the aborted job no longer blocks the scanner, the next job starts.
+    ASSERT_TRUE(wait_until([&] { return h->ended_scan_threads() == 1; })) << h->log();
     h->sim().set_scenario("sheets=1\n");
     int status = 0;
     h->request("POST", "/eSCL/ScanJobs", kez::test::feeder_settings(), &status);
@@ -275,6 +276,7 @@ TEST_P(EsclClients, ClientCancelEndsTheJob)
     ASSERT_TRUE(wait_until([&] { return h->job_state(1) == "Canceled"; }))
         << h->job_state(1) << "\n" << client.log() << h->log();
     // The scanner is free again.
+    ASSERT_TRUE(wait_until([&] { return h->ended_scan_threads() == 1; })) << h->log();
     h->sim().set_scenario("sheets=1\n");
     Scan again = scan(*h, feeder("ADF", "Gray"));
     EXPECT_EQ(again.pages.size(), 1u) << again.output << h->log();

@@ -97,7 +97,7 @@ TEST(EsclEngine, ConcurrentPostsNeverShareAJob)
     // the POST after the thread's end is job 2 all the same.
     HttpResponse next = h.http("POST", "/eSCL/ScanJobs", feeder_settings());
     if (next.status == 409) {
-        ASSERT_TRUE(wait_until([&] { return h.log().find("finish thread !") != std::string::npos; })) << h.log();
+        ASSERT_TRUE(wait_until([&] { return h.ended_scan_threads() == 1; })) << h.log();
         next = h.http("POST", "/eSCL/ScanJobs", feeder_settings());
     }
     ASSERT_EQ(next.status, 201) << h.log();
@@ -118,6 +118,7 @@ TEST(EsclEngine, FailureMidSideDropsTheConnectionAndEndsTheJob)
     EXPECT_EQ(status, 200);
     EXPECT_NE(rc, 0) << "a cut image came as a whole one (" << part.size() << " bytes)";
     ASSERT_TRUE(wait_until([&] { return h.job_state(1) == "Canceled"; })) << h.job_state(1) << "\n" << h.log();
+    ASSERT_TRUE(wait_until([&] { return h.ended_scan_threads() == 1; })) << h.log();
     h.sim().set_scenario("sheets=1\n");
     h.request("POST", "/eSCL/ScanJobs", feeder_settings(), &status);
     EXPECT_EQ(status, 201) << h.log();

@@ -296,13 +296,16 @@ TEST_F(StoredJobsOverHttp, AStoredJobWaitsForAUsbScanToEndOnlyBoundedTime)
         kill(device, SIGCONT);
     });
     const std::string stored = stored_settings("AfterUsb", "");
+    // What the stored job meets, for the failure message: the USB scan's thread and job state.
+    const std::string met = "scan thread " + std::to_string(escl_is_scanthread_exist()) + ", scanning job state " +
+                            std::to_string(escl_get_scanning_job_status());
     const auto start = std::chrono::steady_clock::now();
     const int status = escl_start_scan(fd_, &image_fd_, stored.c_str(), int(stored.size()));
     const auto waited = std::chrono::steady_clock::now() - start;
     answered.set_value();
     resume.join();
-    EXPECT_EQ(status, 503) << host_.sim().log();
-    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(status, 503) << met << "\n" << host_.sim().log();
+    EXPECT_LT(waited, std::chrono::seconds(10)) << met;
     EXPECT_NE(access(eSCL("2.xml").c_str(), F_OK), 0);
     // Once it has ended, the stored job is filed.
     ASSERT_TRUE(kez::test::wait_until([] { return !escl_is_scanthread_exist(); }));
