@@ -1,6 +1,6 @@
 // Scan settings parsing and validation: a posted ScanSettings, checked against the scanner's
 // capabilities, becomes the ScanParam record, the tone settings and gamma tables and the
-// multipick exclusion block; ScanBufferInfo answers with corrected settings and the image size.
+// multipick exclusion block. ScanBufferInfo (scan_buffer_info.cpp) runs the same checks.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,8 +19,10 @@
 #include "escl/tonemap/tonemap.hpp"
 #include "escl_codes.hpp"
 #include "escl_documents.hpp"
+#include "iq_test_file.hpp"
 #include "library_state.hpp"
 #include "reserve_jobs.hpp"
+#include "settings_checks.hpp"
 
 namespace kez::davu {
 
@@ -129,24 +131,6 @@ int sensitivity_step(int max, long value)
 }
 
 // ---- the checks ----------------------------------------------------------------------------------
-
-// The element that a check refused.
-enum class Refusal {
-    None, Platen, Duplex, Intent, Resolution, Overscan, ScanRegions, DocumentFormatExt, ContentType, ColorMode,
-    CcdChannel, MultipickDetection, MultipickDetectionAction, NumberOfPages, AutoCrop, CarrierSheet, AutoExposure,
-    BlankPageDetection, BlankPageSensitivity, BlankPageDetectionAndRemoval, AutoColorDetectionMode,
-    CompressionFactor, Threshold, ColorSensitivity,
-};
-
-// Values a check run produces beside the record.
-struct RunValues {
-    int single_page_mode = 0;
-    std::uint32_t ignore_extent = 0;
-    int pdf = 0;
-    int auto_threshold = 0;
-    int color_index = -1;
-    bool exclusion = false;
-};
 
 constexpr uint32_t page_analysis_test_bits = ImagePipelineTest_NEW_FAKE_EDGE_EN | ImagePipelineTest_NEW_FIX_STREAKLINE_EN |
                                              ImagePipelineTest_DETECT_STREAKLINE_EP_EN;
@@ -755,10 +739,14 @@ Refusal (*const checks[])(CheckRun &) = {
     check_color_sensitivity,
 };
 
+}  // namespace
+
+namespace kez::escl {
+
 // Runs the element checks in their order; the first refusal ends the run. With correcting set
 // (ScanBufferInfo) the input source, duplex and page count are applied without refusing.
 Refusal run_checks(const scan__ScanSettingsType &s, const scan__ScannerCapabilitiesType &caps, ScanParam &p,
-                   RunValues &v, bool correcting, bool check_source = true)
+                   RunValues &v, bool correcting, bool check_source)
 {
     CheckRun run{s, caps, p, v, correcting, check_source};
     for (auto check : checks) {
@@ -829,6 +817,11 @@ int check_long_page_limits(ScanParam &p, std::uint32_t &ignore_extent, int singl
         p.dwWidthBytes = (p.byOutPixelBits * p.dwWidthPixels) / 8;
     return 0;
 }
+
+}  // namespace kez::escl
+
+namespace {
+
 
 // ---- tone settings and gamma tables --------------------------------------------------------------
 
@@ -931,55 +924,6 @@ void apply_tone_settings(const scan__ScanSettingsType &s, GammaStr &gamma, bool 
     GammaTableSettingValue = 1;
 }
 
-// ---- the image-quality test file -----------------------------------------------------------------
-
-struct IqFile {
-    int matrix[9];
-    int gamma, shadow, highlight, brightness, contrast;
-    int sharpen;
-    int compression;
-};
-
-// Reads /tmp/xml_tickets/eSCL/IQ.txt: label, nine matrix values, label, five tone values, label,
-// sharpen switch, label, compression. Bounded: at most 4 KiB, every token checked; a malformed
-// file is ignored with a message.
-bool read_iq_file(IqFile &iq)
-{
-    std::string path = kez::path("/tmp/xml_tickets/eSCL/IQ.txt");
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (!f)
-        return false;
-    char text[4097];
-    size_t n = std::fread(text, 1, sizeof text - 1, f);
-    bool too_long = !std::feof(f);
-    std::fclose(f);
-    text[n] = '\0';
-    std::vector<std::string> tokens;
-    for (char *save = nullptr, *t = strtok_r(text, " \t\r\n", &save); t; t = strtok_r(nullptr, " \t\r\n", &save))
-        tokens.emplace_back(t);
-    // Positions of the numbers among the 20 tokens (0, 10, 16 and 18 are labels).
-    static const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 19};
-    int values[16];
-    bool ok = !too_long && tokens.size() == 20;
-    for (int i = 0; ok && i < 16; ++i) {
-        const std::string &t = tokens[(size_t)numbers[i]];
-        char *end = nullptr;
-        errno = 0;
-        long v = std::strtol(t.c_str(), &end, 10);
-        ok = !errno && *end == '\0' && v >= INT_MIN && v <= INT_MAX;
-        values[i] = (int)v;
-    }
-    if (!ok) {
-        std::printf("%s is malformed, ignored\n", path.c_str());
-        return false;
-    }
-    std::memcpy(iq.matrix, values, sizeof iq.matrix);
-    iq.gamma = values[9], iq.shadow = values[10], iq.highlight = values[11];
-    iq.brightness = values[12], iq.contrast = values[13];
-    iq.sharpen = values[14], iq.compression = values[15];
-    return true;
-}
-
 // ---- reading the documents ------------------------------------------------------------------------
 
 // Serves a body held in memory to the runtime.
@@ -1001,6 +945,10 @@ size_t escl_buffer_recv(struct soap *, char *destination, size_t size)
     return n;
 }
 
+}  // namespace
+
+namespace kez::escl {
+
 // Reads the body as ScanSettings into s; the runtime's error (0 when read).
 int read_settings(struct soap *soap, const char *body, int length, scan__ScanSettingsType &s)
 {
@@ -1014,6 +962,7 @@ int read_settings(struct soap *soap, const char *body, int length, scan__ScanSet
     escl_body = {nullptr, 0, 0};
     return err;
 }
+
 
 // Reads the capabilities file into caps; a partial read keeps what was read.
 int read_capabilities(struct soap *soap, scan__ScannerCapabilitiesType &caps)
@@ -1030,6 +979,11 @@ int read_capabilities(struct soap *soap, scan__ScannerCapabilitiesType &caps)
     close(fd);
     return err;
 }
+
+}  // namespace kez::escl
+
+namespace {
+
 
 // The capabilities are prepared once per boot before the first parse.
 void prepare_capabilities(bool create_marker = true)
@@ -1218,205 +1172,6 @@ int eSCL_ParseScanParam_forReserveJobSet(const char *, ScanParam *param, GammaSt
         return -1;
     }
     return parse_settings(settings.c_str(), int(settings.size()), param, gamma, block, 0, ESCL_SOURCE_NETWORK, true);
-}
-
-}  // extern "C"
-
-// ---- ScanBufferInfo -------------------------------------------------------------------------------
-
-namespace {
-
-// Fills the elements the echoed settings lack; present elements are kept.
-void ModifyScanSetting(struct soap *soap, scan__ScanSettingsType &s, const ScanParam &p)
-{
-    if (!s.scan__DocumentFormatExt)
-        s.scan__DocumentFormatExt = soap_strdup(soap, "image/jpeg");
-    if (!s.pwg__InputSource) {
-        s.pwg__InputSource = soap_new__pwg__InputSource(soap);
-        if (s.pwg__InputSource)
-            s.pwg__InputSource->__item = soap_strdup(soap, p.dwADF == KEZ_ADF_FLATBED ? "Platen" : "Feeder");
-    }
-    if (!s.scan__XResolution)
-        s.scan__XResolution = soap_strdup(soap, std::to_string(p.wXresolution).c_str());
-    if (!s.scan__YResolution)
-        s.scan__YResolution = soap_strdup(soap, std::to_string(p.wYresolution).c_str());
-    if (!s.scan__ColorMode)
-        s.scan__ColorMode = soap_strdup(soap, p.byOutDataType == 1 ? "BlackAndWhite1"
-                                              : p.byOutDataType == 2 ? "Grayscale8" : "RGB24");
-    if (!s.scan__ColorSpace) {
-        s.scan__ColorSpace = soap_new_scan__ColorSpaceDefaultType(soap);
-        if (s.scan__ColorSpace)
-            s.scan__ColorSpace->__item = soap_strdup(soap, "YCC");
-    }
-    if (p.dwADF != KEZ_ADF_FLATBED) {
-        if (!s.scan__Duplex && (s.scan__Duplex = (int *)soap_malloc(soap, sizeof(int))))
-            *s.scan__Duplex = p.dwADF == KEZ_ADF_DUPLEX;
-        if (!s.scan__MultipickDetection && (s.scan__MultipickDetection = (int *)soap_malloc(soap, sizeof(int))))
-            *s.scan__MultipickDetection = (p.byMiscOptions & KEZ_MISC_MULTIFEED_REPORT) != 0;
-    }
-}
-
-int *arena_int(struct soap *soap, int value)
-{
-    int *p = (int *)soap_malloc(soap, sizeof(int));
-    if (p)
-        *p = value;
-    return p;
-}
-
-// Corrects the element a check refused; false when the element has no correction of its own (it
-// is then left out).
-bool correct(struct soap *soap, scan__ScanSettingsType &s, Refusal r)
-{
-    switch (r) {
-    case Refusal::Intent:
-        s.scan__Intent = arena_int(soap, INTENT_DOCUMENT);
-        return true;
-    case Refusal::Resolution:
-        s.scan__XResolution = soap_strdup(soap, "300");
-        s.scan__YResolution = soap_strdup(soap, "300");
-        return true;
-    case Refusal::ScanRegions: {
-        pwg__ContentRegionType &region = s.pwg__ScanRegions->pwg__ScanRegion[0];
-        region.pwg__Height = 3510;
-        region.pwg__Width = 2550;
-        region.pwg__XOffset = arena_int(soap, 0);
-        region.pwg__YOffset = arena_int(soap, 0);
-        return true;
-    }
-    case Refusal::DocumentFormatExt:
-        s.scan__DocumentFormatExt = soap_strdup(soap, "image/jpeg");
-        return true;
-    case Refusal::ContentType:
-        s.pwg__ContentType->__item = soap_strdup(soap, "Text");
-        return true;
-    case Refusal::ColorMode:
-        s.scan__ColorMode = soap_strdup(soap, "RGB24");
-        return true;
-    case Refusal::CcdChannel:
-        s.scan__CcdChannel->__item = soap_strdup(soap, "GrayCcdEmulated");
-        return true;
-    case Refusal::MultipickDetection:
-        s.scan__MultipickDetection = arena_int(soap, 0);
-        return true;
-    case Refusal::AutoCrop:
-        s.scan__AutoCrop = arena_int(soap, 0);
-        return true;
-    case Refusal::AutoExposure:
-        s.scan__AutoExposure = arena_int(soap, 0);
-        return true;
-    case Refusal::BlankPageDetectionAndRemoval:
-        s.scan__BlankPageDetectionAndRemoval = arena_int(soap, 0);
-        return true;
-    case Refusal::CompressionFactor:
-        s.scan__CompressionFactor = arena_int(soap, 5);
-        return true;
-    case Refusal::Threshold:
-        s.scan__Threshold = arena_int(soap, 128);
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Leaves out an element whose correction is itself refused, or that has none.
-void leave_out(scan__ScanSettingsType &s, Refusal r)
-{
-    switch (r) {
-    case Refusal::Intent: s.scan__Intent = nullptr; break;
-    case Refusal::Resolution: s.scan__XResolution = s.scan__YResolution = nullptr; break;
-    case Refusal::Overscan: s.scan__Overscan = nullptr; break;
-    case Refusal::ScanRegions: s.pwg__ScanRegions = nullptr; break;
-    case Refusal::DocumentFormatExt: s.scan__DocumentFormatExt = nullptr; break;
-    case Refusal::ContentType: s.pwg__ContentType = nullptr; break;
-    case Refusal::ColorMode: s.scan__ColorMode = nullptr; break;
-    case Refusal::CcdChannel: s.scan__CcdChannel = nullptr; break;
-    case Refusal::MultipickDetection: s.scan__MultipickDetection = nullptr; break;
-    case Refusal::MultipickDetectionAction: s.scan__MultipickDetectionAction = nullptr; break;
-    case Refusal::AutoCrop: s.scan__AutoCrop = nullptr; break;
-    case Refusal::CarrierSheet: s.scan__CarrierSheet = nullptr; break;
-    case Refusal::AutoExposure: s.scan__AutoExposure = nullptr; break;
-    case Refusal::BlankPageDetection: s.scan__BlankPageDetection = nullptr; break;
-    case Refusal::BlankPageSensitivity: s.scan__BlankPageSensitivity = nullptr; break;
-    case Refusal::BlankPageDetectionAndRemoval: s.scan__BlankPageDetectionAndRemoval = nullptr; break;
-    case Refusal::AutoColorDetectionMode: s.scan__AutoColorDetectionMode_ = nullptr; break;
-    case Refusal::CompressionFactor: s.scan__CompressionFactor = nullptr; break;
-    case Refusal::Threshold: s.scan__Threshold = nullptr; break;
-    case Refusal::ColorSensitivity: s.scan__ColorSensitivity = nullptr; break;
-    default: break;
-    }
-}
-
-// The correcting parse behind ScanBufferInfo: 0 with info filled, or -1.
-int ParseBufferScanSetting(struct soap *soap, const char *body, int length, scan__ScanBufferInfo &info)
-{
-    auto *s = soap_new_scan__ScanSettingsType(soap);
-    if (!s || read_settings(soap, body, length, *s) != SOAP_OK)
-        return -1;
-    BindingContext caps_ctx(MODE_UTF8_LENIENT);
-    scan__ScannerCapabilitiesType caps;
-    read_capabilities(caps_ctx.get(), caps);
-
-    ScanParam p{};
-    RunValues v;
-    std::vector<Refusal> corrected;
-    for (int pass = 0;; ++pass) {
-        do_fill_scanparam(&p);
-        v = RunValues{};
-        Refusal r = run_checks(*s, caps, p, v, true);
-        if (r == Refusal::None)
-            break;
-        if (pass >= 64)
-            return -1;
-        bool again = false;
-        for (Refusal c : corrected)
-            again = again || c == r;
-        if (!again && correct(soap, *s, r))
-            corrected.push_back(r);
-        else
-            leave_out(*s, r);
-    }
-    std::uint32_t ignore = v.ignore_extent;
-    if (check_long_page_limits(p, ignore, v.single_page_mode) != 0)
-        return -1;
-    ModifyScanSetting(soap, *s, p);
-    info.scan__ScanSettings = s;
-    info.scan__ImageWidth = soap_strdup(soap, std::to_string(p.dwWidthPixels).c_str());
-    info.scan__ImageHeight = soap_strdup(soap, std::to_string(p.dwRealLineNum).c_str());
-    info.scan__BytesPerLine = soap_strdup(soap, std::to_string(p.dwWidthBytes).c_str());
-    return 0;
-}
-
-}  // namespace
-
-extern "C" {
-
-int eSCL_PutScanBuffInfo(const char *body, int length, char **out, int *out_length)
-{
-    if (!body || !out)
-        return -1;
-    std::printf("gsoap mode:%s\n", __func__);
-    BindingContext ctx(MODE_UTF8_LENIENT);
-    if (!ctx)
-        return -1;
-    scan__ScanBufferInfo info;
-    soap_default_scan__ScanBufferInfo(ctx.get(), &info);
-    if (ParseBufferScanSetting(ctx.get(), body, length, info) != 0)
-        return -1;
-    auto write = [&](struct soap *soap) {
-        // The records live in the parsing context; this one only writes them.
-        if (soap_begin_send(soap) == SOAP_OK) {
-            soap_serialize_scan__ScanBufferInfo(soap, &info);
-            if (soap_put_scan__ScanBufferInfo(soap, &info, "scan:ScanBufferInfo", "") == SOAP_OK)
-                soap_end_send(soap);
-        }
-    };
-    return write_document(ticket_path("eSCL", "ScanBufferInfo.xml"), MODE_UTF8_LENIENT, 0666, write, out, out_length);
-}
-
-int escl_get_scanbufferinfo(const char *body, int length, char **out, int *out_length)
-{
-    return eSCL_PutScanBuffInfo(body, length, out, out_length);
 }
 
 }  // extern "C"
