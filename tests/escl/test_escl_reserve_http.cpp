@@ -284,8 +284,14 @@ TEST_F(StoredJobsOverHttp, AStoredJobWaitsForAUsbScanToEndOnlyBoundedTime)
     escl_set_scan_source(ESCL_SRC_USB);
     const std::string direct = feeder_settings();
     ASSERT_EQ(escl_start_scan(fd_, &image_fd_, direct.c_str(), int(direct.size())), 201) << host_.sim().log();
-    // Its first block is offered (nobody takes it: the USB client waits on).
-    ASSERT_TRUE(kez::test::wait_until([] { return escl_get_scanning_job_status() == ESCL_JOB_SCANNING; }));
+    // Its first block is offered and waits for the USB client, which never takes it. The offer
+    // itself is waited for, not the job's Processing state: that state is also set, for a
+    // moment, by a record that ends the scan at once, and then no scan would be waited for.
+    BlockImageStatus offered{};
+    ASSERT_TRUE(kez::test::wait_until([&] { return do_get_current_block_info(&offered, nullptr) == 1; }))
+        << host_.sim().log();
+    ASSERT_FALSE(kez::kvce_is_error(offered.dwLastErr)) << std::hex << offered.dwLastErr << "\n" << host_.sim().log();
+    ASSERT_EQ(escl_get_scanning_job_status(), ESCL_JOB_SCANNING);
     ASSERT_EQ(kill(host_.sim().pid(), SIGSTOP), 0);
     // The device program goes on once the stored job is answered, or after 15 s whatever
     // happens, so that an unbounded wait fails instead of hanging.
