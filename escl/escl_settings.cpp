@@ -19,27 +19,10 @@
 #include "escl/tonemap/tonemap.hpp"
 #include "escl_codes.hpp"
 #include "escl_documents.hpp"
+#include "escl_state.hpp"
 #include "iq_test_file.hpp"
-#include "library_state.hpp"
 #include "reserve_jobs.hpp"
 #include "settings_checks.hpp"
-
-namespace kez::davu {
-
-std::mutex escl_parse_mutex;
-int escl_scan_pdf = 0;
-int scan_withRJ = 0;
-int SinglePageMode = 0;
-std::uint32_t Multipick_dwIgnoreAreaExtent = 0;
-int IQ_Test = 0;
-std::int16_t dbColorMatrixParam[9] = {};
-int GammaTableSettingValue = 0;
-std::uint16_t pGammaPellam_R[255] = {};
-std::uint16_t pGammaPellam_G[255] = {};
-std::uint16_t pGammaPellam_B[255] = {};
-std::atomic<int> image_file_type{0};
-
-}  // namespace kez::davu
 
 namespace {
 

@@ -18,17 +18,8 @@
 #include "davuparser.h"
 #include "escl_codes.hpp"
 #include "escl_documents.hpp"
-#include "library_state.hpp"
+#include "escl_state.hpp"
 #include "namespace_hosts.h"
-
-namespace kez::davu {
-
-std::atomic<long> AgeTime_before{0};
-std::atomic<long> AgeTime{0};
-std::atomic<int> cancelflag{0};
-std::atomic<int> AUTO_THRESHOLD_flg{0};
-
-}  // namespace kez::davu
 
 namespace kez::escl {
 

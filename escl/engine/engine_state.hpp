@@ -1,58 +1,14 @@
-// Process-wide state of the eSCL scan-job engine (exported under these names), in one place.
-//
-// Guarding:
-//  - scan_job_mutex: the job counters, the job state variables, the image
-//    information list and every job-list write.
-//  - handover_mutex: the offered block record, its ring position and the ready flag, and every
-//    change that handover_cv announces (an offer, the "sent" notice, a client's cancel, the
-//    thread's end); the "sent" flag and the cancel flag are atomics read without it too.
-//  - start_mutex: one escl_start_scan at a time, so two POSTs never share a job id.
-//  - action_mutex: one exchange at a time on the action-server socket.
+// The scan-job engine's internal interface: the action-server commands, the scan start, the job
+// records and the receive thread. What its threads share is declared in escl/escl_state.hpp.
 #pragma once
 
-#include <pthread.h>
-
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 #include "common/kez_records.h"
 #include "davu/library_state.hpp"
 #include "escl/engine/escl_engine.h"
-
-extern "C" {
-
-extern std::atomic<pthread_t> receiveimage_thread;  // 0 when none runs
-extern std::atomic<int> g_esclscan_src;
-extern std::atomic<int> escl_scan_job_id;
-extern std::atomic<int> escl_scanning_scanjob_id;
-extern int scan_job_status;
-extern int scanning_job_status;
-extern int scan_errcode;
-extern int scan_image_count;
-extern int send_image_count;
-extern std::atomic<int> FBorADF;
-extern std::atomic<int> scan_resolution;
-extern std::atomic<int> scan_paperH;
-extern ScanParam g_scanparam;
-extern BlockImageStatus g_current_blk_status;
-extern int m_isBlockStatusReady;
-extern std::atomic<int> m_isCurrnetBlockSent;
-extern int m_BLK_CNT;
-extern std::atomic<int> m_isBlockReady;
-extern int scan_imginfo_idx;
-extern int flag_forimginfo;
-extern std::atomic<int> Scan_Finish_Type;
-extern std::atomic<int> scanning_sts_change;
-extern int jobstat_lock;
-extern std::atomic<int> g_is_reserverdjobsScan;
-extern std::atomic<int> g_job_number;
-extern std::atomic<int> is_blk_mode;
-extern std::atomic<int> blk_mode_fd;
-
-}  // extern "C"
+#include "escl/escl_state.hpp"
 
 namespace kez::escl {
 
@@ -69,29 +25,6 @@ using kez::davu::pGammaPellam_B;
 using kez::davu::pGammaPellam_G;
 using kez::davu::pGammaPellam_R;
 using kez::davu::scan_withRJ;
-
-extern std::mutex scan_job_mutex;
-extern std::mutex handover_mutex;
-extern std::condition_variable &handover_cv;
-extern std::mutex start_mutex;
-extern std::mutex action_mutex;
-
-// One completed side, as ScanImageInfo reports it.
-struct ImageInfo {
-    int index;
-    int side;
-    int width;
-    int height;
-    int bytes_per_line;
-    int detected_colour;
-    int auto_flags;
-    int multifeed;
-};
-// Guarded by scan_job_mutex. Never destroyed: a receive thread may still run while the host
-// process exits.
-extern std::vector<ImageInfo> &imageinfolist;
-extern int front_side_count;
-extern int back_side_count;
 
 // ---- action-server commands (action_commands.cpp) ----
 // One raw exchange: the command, the 32-byte reply when reply is given, then the payload (read

@@ -1,52 +1,10 @@
-// Engine state, the job-record writers that keep the ScannerStatus job list, the image
-// information of completed sides, and the plain accessors.
+// The job-record writers that keep the ScannerStatus job list, the image information of
+// completed sides, and the plain accessors.
 #include <cstdio>
 
 #include "escl/engine/engine_state.hpp"
 
-extern "C" {
-
-std::atomic<pthread_t> receiveimage_thread{0};
-std::atomic<int> g_esclscan_src{ESCL_SRC_ETH0};
-std::atomic<int> escl_scan_job_id{0};
-std::atomic<int> escl_scanning_scanjob_id{0};
-int scan_job_status = 0;
-int scanning_job_status = 0;
-int scan_errcode = 0;
-int scan_image_count = 0;
-int send_image_count = 0;
-std::atomic<int> FBorADF{0};
-std::atomic<int> scan_resolution{0};
-std::atomic<int> scan_paperH{0};
-ScanParam g_scanparam{};
-BlockImageStatus g_current_blk_status{};
-int m_isBlockStatusReady = 0;
-std::atomic<int> m_isCurrnetBlockSent{0};
-int m_BLK_CNT = 0;
-std::atomic<int> m_isBlockReady{0};
-int scan_imginfo_idx = 0;
-int flag_forimginfo = 0;
-std::atomic<int> Scan_Finish_Type{0};
-std::atomic<int> scanning_sts_change{0};
-int jobstat_lock = 0;
-std::atomic<int> g_is_reserverdjobsScan{0};
-std::atomic<int> g_job_number{0};
-std::atomic<int> is_blk_mode{1};
-std::atomic<int> blk_mode_fd{-1};
-
-}  // extern "C"
-
 namespace kez::escl {
-
-std::mutex scan_job_mutex;
-std::mutex handover_mutex;
-// Never destroyed, like imageinfolist: a receive thread may still wait on it while the host exits.
-std::condition_variable &handover_cv = *new std::condition_variable;
-std::mutex start_mutex;
-std::mutex action_mutex;
-std::vector<ImageInfo> &imageinfolist = *new std::vector<ImageInfo>;
-int front_side_count = 0;
-int back_side_count = 0;
 
 void set_scan_scanning_jobstatus(int state)
 {
