@@ -33,11 +33,12 @@ struct Client {
     // What the client says about a jam: sane-airscan reads it from ScannerStatus; the escl
     // backend reports any failed transfer as an invalid argument.
     const char *jam_message;
+    int jam_exit;  // scanimage's exit code for it: the SANE status (6 jammed, 4 invalid)
 };
 
 const Client kClients[] = {
-    {"airscan", "/usr/lib/x86_64-linux-gnu/sane/libsane-airscan.so.1", "/sane/airscan", "airscan:e0:KEZ", SIGINT, "Document feeder jammed"},
-    {"escl", "/usr/lib/x86_64-linux-gnu/sane/libsane-escl.so.1", "/sane/escl", "escl:%s", SIGKILL, "Invalid argument"},
+    {"airscan", "/usr/lib/x86_64-linux-gnu/sane/libsane-airscan.so.1", "/sane/airscan", "airscan:e0:KEZ", SIGINT, "Document feeder jammed", 6},
+    {"escl", "/usr/lib/x86_64-linux-gnu/sane/libsane-escl.so.1", "/sane/escl", "escl:%s", SIGKILL, "Invalid argument", 4},
 };
 
 void PrintTo(const Client &c, std::ostream *os) { *os << c.name; }
@@ -252,7 +253,7 @@ TEST_P(EsclClients, JamMidJobEndsTheJobWithTheSidesBeforeIt)
     ASSERT_TRUE(jam_shown) << "the job was never created\n" << s.output << h->log();
     EXPECT_EQ(s.pages.size(), 1u) << s.output << h->log();
     EXPECT_NE(s.output.find(GetParam().jam_message), std::string::npos) << s.output;
-    EXPECT_NE(s.rc, 0) << s.output;
+    EXPECT_EQ(s.rc, GetParam().jam_exit) << s.output;
     EXPECT_EQ(h->job_state(1), "Aborted");
     // Cleared: the aborted job no longer blocks the scanner, the next job starts.
     ASSERT_TRUE(wait_until([&] { return h->ended_scan_threads() == 1; })) << h->log();
