@@ -66,6 +66,7 @@ Figure measure(int port, const std::string &path, int connections, double second
 int main(int argc, char **argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+    kez::bench::use_ram_root();
     kez::test::EsclHost h("sheets=1\n");
     if (!h.ok()) {
         std::fprintf(stderr, "bench: host did not start\n%s\n", h.log().c_str());

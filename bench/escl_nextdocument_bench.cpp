@@ -131,6 +131,7 @@ double raw_copy(const std::vector<std::string> &files, size_t total)
 int main(int argc, char **argv)
 {
     const int sheets = argc > 1 ? std::atoi(argv[1]) : 2;
+    kez::bench::use_ram_root();
     kez::test::EsclHost h("sheets=" + std::to_string(sheets) + "\nbank=" + std::to_string(kBank) + "\n");
     if (!h.ok()) {
         std::fprintf(stderr, "bench: host did not start\n%s\n", h.log().c_str());
