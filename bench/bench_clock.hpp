@@ -26,6 +26,8 @@ inline void use_ram_root()
         setenv("TMPDIR", "/dev/shm", 1);
     const char *tmp = std::getenv("TMPDIR");
     std::printf("device root below %s\n", tmp ? tmp : "/tmp");
+    // Printed before the device program is forked, so that its copy of the buffer is empty.
+    std::fflush(stdout);
 }
 
 }  // namespace kez::bench
