@@ -9,6 +9,7 @@ void kemu_log_reset(void);
 void kemu_mem_reset(void);
 void kemu_asic_reset(void);
 void kemu_jpeg_reset(void);  /* after kemu_asic_reset, which drops every hook */
+void kemu_selfclear_reset(void);  /* likewise */
 void kemu_irq_reset(void);
 void kemu_files_reset(void);
 void kemu_platform_reset(void);

@@ -57,6 +57,7 @@ void kemu_reset(void)
 	kemu_mem_reset();
 	kemu_asic_reset();
 	kemu_jpeg_reset();
+	kemu_selfclear_reset();
 	kemu_irq_reset();
 	kemu_files_reset();
 	kemu_platform_reset();
