@@ -1,6 +1,10 @@
 // The configuration-tree library over Mini-XML.
 #include "libcfg.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +103,19 @@ const char *save_whitespace(mxml_node_t *node, int where)
         return "\n";
     default:
         return nullptr;
+    }
+}
+
+// Makes a rename in the file's directory durable.
+void sync_directory(const char *path)
+{
+    std::string dir(path);
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
     }
 }
 
@@ -234,19 +251,31 @@ int cfg_save_file(mxml_node_t *tree, const char *path)
 {
     if (!tree || !path)
         return -1;
-    // Written beside the target and renamed, so that a reader never sees a half-written file.
-    std::string tmp = std::string(path) + ".cfgtmp";
-    FILE *f = std::fopen(tmp.c_str(), "w");
-    if (!f)
+    // Written to a file of its own beside the target, made durable and renamed over it, then the
+    // directory made durable: a reader, a crash or another writer of the same path never leaves
+    // a half-written or mixed file.
+    std::string tmp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(&tmp[0]);
+    if (fd < 0)
         return -1;
+    struct stat st;
+    fchmod(fd, stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644);
+    FILE *f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        unlink(tmp.c_str());
+        return -1;
+    }
     // Elements that callers added beside the kept white space of an empty element.
     drop_layout_whitespace(tree);
     mxmlSetWrapMargin(0);
     int rc = mxmlSaveFile(tree, f, save_whitespace);
-    if (std::fclose(f) != 0 || rc != 0 || std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
+    bool ok = rc == 0 && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), path) != 0) {
+        unlink(tmp.c_str());
         return -1;
     }
+    sync_directory(path);
     return 0;
 }
 
