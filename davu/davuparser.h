@@ -39,6 +39,20 @@ int KEZ_GetNVRamXML(int kvc_handle, char **out, int *length);
 
 int DAVU_GetDiscoveryTree(char **out, int *length);
 
+/* ---- security ------------------------------------------------------------------------------- */
+
+/* Copies of the static documents SecurityDyn.xml and SecurityCap.xml: 0 or -1. */
+int DAVU_GetSecurityDyn(char **out, int *length);
+int DAVU_GetSecurityCap(char **out, int *length);
+/* 1 when /etc/user.txt holds a first line (the administrator's password is set), else 0. */
+int DAVU_AdminHasSetPassword(void);
+/* 1 when the candidate is the administrator's password, or when none is set (an empty file);
+ * 0 otherwise, also when the file cannot be opened. The candidate is never traced. */
+int DAVU_CheckPassword(const char *candidate);
+/* Converts pairs of hex digits into characters (NUL-terminated; an odd last digit alone):
+ * 1 when every character is printable, else 0. */
+int Hex2Ascii(char *destination, const char *hex);
+
 /* ---- common helpers ------------------------------------------------------------------------- */
 
 int common_read_file_data(const char *path, char **out, int *length);

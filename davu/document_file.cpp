@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,18 +42,29 @@ int write_document(const std::string &path, int mode, mode_t permission,
     if (fd < 0)
         return -1;
     bool locked = common_lock_file(fd, "WRITE", LOCK_EX, "write_document") == 0;
+    bool written = false;
     if (ftruncate(fd, 0) == 0) {
         BindingContext ctx(mode);
         if (ctx) {
             ctx.get()->sendfd = fd;
             write(ctx.get());
+            written = ctx.get()->error == SOAP_OK;
         }
     }
-    int rc = read_whole_fd(fd, out, length);
+    int rc = -1;
+    if (written)
+        rc = read_whole_fd(fd, out, length);
+    else if (ftruncate(fd, 0) != 0)
+        std::printf("write_document: %s left cut\n", path.c_str());
     if (locked)
         common_lock_file(fd, "WRITE", LOCK_UN, "write_document");
     close(fd);
     return rc;
+}
+
+int copy_static_document(const std::string &service, const std::string &name, char **out, int *length)
+{
+    return common_read_file_data(ticket_path(service, name).c_str(), out, length);
 }
 
 namespace {

@@ -43,12 +43,15 @@ private:
 std::string ticket_path(const std::string &service, const std::string &name);
 
 // Writes one document into path with a fresh context of the given mode and returns the file's
-// copy. write() begins sending, serialises and puts the root record and ends sending; a failure
-// there is not reported: whatever the file holds is returned (an empty file gives -1). The file's
-// exclusive lock is held from the truncation to the end of the copy, so concurrent GETs of one
-// resource each return a whole document.
+// copy. write() begins sending, serialises and puts the root record and ends sending. A failure
+// there (the context's error set, a short write) gives -1 and no copy, and the file is left
+// empty: a cut document is never served. The file's exclusive lock is held from the truncation
+// to the end of the copy, so concurrent GETs of one resource each return a whole document.
 int write_document(const std::string &path, int mode, mode_t permission,
                    const std::function<void(struct soap *)> &write, char **out, int *length);
+
+// The copy of a static document that start-up installed: /tmp/xml_tickets/<service>/<name>.
+int copy_static_document(const std::string &service, const std::string &name, char **out, int *length);
 
 // ---- request bodies -------------------------------------------------------------------------
 
@@ -73,12 +76,17 @@ struct BodyDocument {
 };
 
 // The one body helper of the PUT and POST handlers: a fresh context of the given mode word reads
-// text (length bytes) with get, the root reader (a soap_get_T call returning the record).
+// text (length bytes) with get, the root reader (a soap_get_T call returning the record). A null
+// text is refused (-1) before a context is made.
 template <class Get>
 auto read_document(int mode, const char *text, size_t length, Get get)
     -> BodyDocument<std::remove_pointer_t<decltype(get(static_cast<struct soap *>(nullptr)))>>
 {
     BodyDocument<std::remove_pointer_t<decltype(get(static_cast<struct soap *>(nullptr)))>> doc;
+    if (!text) {
+        doc.error = -1;
+        return doc;
+    }
     doc.context = std::make_unique<BindingContext>(mode);
     if (!*doc.context) {
         doc.error = -1;
