@@ -1,7 +1,7 @@
 // Resources of the web server and the adapters that call the handler library.
 #include "routes.hpp"
 
-#include <cctype>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,34 +17,64 @@ using PostDocumentFn = int (*)(const char *, int, char **, int *);
 constexpr int link_http = 0;
 using ReadFileFn = int (*)(const char *, char **, int *);
 
-// A file name of a static document: one path segment of safe characters, never "." or "..".
-bool safe_file_name(const std::string &name)
+// The static documents the library's templates install, as paths below /tmp/xml_tickets.
+const char *const static_documents[] = {
+#include "static_documents.inc"
+    nullptr,
+};
+
+bool installed(const std::string &name)
 {
-    if (name.empty() || name[0] == '.')
-        return false;
-    for (char c : name)
-        if (!(std::isalnum((unsigned char)c) || c == '.' || c == '_' || c == '-'))
-            return false;
-    return true;
+    for (const char *const *d = static_documents; *d; ++d)
+        if (name == *d)
+            return true;
+    return false;
 }
 
-const Route routes[] = {
-    {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_document},
-    {"GET", "/eSCL/ScannerCapabilities", "eSCL_GetScanCapa", get_document_http},
-    {"GET", "/eSCL/eSclManifest.xml", "eSCL_GetManifest", get_document},
-    {"PUT", "/eSCL/ScanBufferInfo", "escl_get_scanbufferinfo", post_document},
-    {"POST", "/eSCL/ScanBufferInfo", "escl_get_scanbufferinfo", post_document},
-    {"GET", "/DevMgmt/", "common_read_file_data", get_static_document},
-    {"GET", "/EventMgmt/", "common_read_file_data", get_static_document},
-    {"GET", "/IoMgmt/", "common_read_file_data", get_static_document},
-    {"GET", "/WalkupScanToComp/", "common_read_file_data", get_static_document},
-    {"GET", "/Jobs/", "common_read_file_data", get_static_document},
-    {"GET", "/eSCL/ScannerStatus", "escl_get_scanner_status", get_escl_status},
-    {"POST", "/eSCL/ScanJobs", "escl_start_scan", post_escl_scan_job},
-    {"GET", "/eSCL/ScanJobs/", nullptr, get_escl_scan_job},
-    {"DELETE", "/eSCL/ScanJobs/", "escl_cancel_scan", delete_escl_scan_job},
-    {"GET", "/eSCL/", "common_read_file_data", get_static_document},
+const Route escl_routes[] = {
+    {"GET", "/eSCL/ScannerCapabilities", "eSCL_GetScanCapa", get_document_http, false},
+    {"GET", "/eSCL/eSclManifest.xml", "eSCL_GetManifest", get_document, false},
+    {"PUT", "/eSCL/ScanBufferInfo", "escl_get_scanbufferinfo", post_document, false},
+    {"POST", "/eSCL/ScanBufferInfo", "escl_get_scanbufferinfo", post_document, false},
+    {"GET", "/eSCL/ScannerStatus", "escl_get_scanner_status", get_escl_status, false},
+    {"POST", "/eSCL/ScanJobs", "escl_start_scan", post_escl_scan_job, false},
+    {"GET", "/eSCL/ScanJobs/", nullptr, get_escl_scan_job, false},
+    {"DELETE", "/eSCL/ScanJobs/", "escl_cancel_scan", delete_escl_scan_job, false},
 };
+
+// Does one row match the path: exact, a prefix ending in '/' (with something after it), or a
+// pattern whose '*' takes the rest of a path segment.
+bool matches(const Route &r, const std::string &path)
+{
+    const size_t n = std::strlen(r.path);
+    if (std::strchr(r.path, '*')) {
+        size_t at = 0;
+        for (const char *p = r.path; *p; ++p) {
+            if (*p != '*') {
+                if (at >= path.size() || path[at] != *p)
+                    return false;
+                ++at;
+                continue;
+            }
+            const size_t end = std::min(path.find('/', at), path.size());
+            if (end == at)
+                return false;
+            at = end;
+        }
+        return at == path.size();
+    }
+    if (n && r.path[n - 1] == '/')
+        return path.compare(0, n, r.path) == 0 && path.size() > n;
+    return path == r.path;
+}
+
+const Route *find_in(RouteTable table, const Request &request)
+{
+    for (size_t i = 0; i < table.count; ++i)
+        if (request.method == table.rows[i].method && matches(table.rows[i], request.path))
+            return &table.rows[i];
+    return nullptr;
+}
 
 }  // namespace
 
@@ -98,14 +128,14 @@ Response post_document(const HandlerLibrary &library, const Route &route, const 
 
 Response get_static_document(const HandlerLibrary &library, const Route &route, const Request &request)
 {
-    std::string rest = request.path.substr(std::strlen(route.path));
-    if (!safe_file_name(rest))
+    // "/DevMgmt/" + "SecurityDyn.xml" -> "DevMgmt/SecurityDyn.xml"
+    const std::string name = request.path.substr(1);
+    if (!installed(name))
         return Response{404, "text/plain", "not found\n", ""};
     auto fn = reinterpret_cast<ReadFileFn>(library.symbol(route.symbol));
     if (!fn)
         return Response{500, "text/plain", "handler missing\n", ""};
-    std::string service(route.path);  // "/DevMgmt/"
-    std::string file = kez::path("/tmp/xml_tickets" + service + rest);
+    std::string file = kez::path("/tmp/xml_tickets/" + name);
     char *document = nullptr;
     int length = 0;
     int rc = fn(file.c_str(), &document, &length);
@@ -116,16 +146,34 @@ Response get_static_document(const HandlerLibrary &library, const Route &route, 
     return take_document(rc, document, length);
 }
 
+std::string absolute_location(const Request &request, const std::string &path)
+{
+    return request.host.empty() ? path : "http://" + request.host + path;
+}
+
+std::vector<std::string> path_arguments(const Route &route, const std::string &path)
+{
+    std::vector<std::string> args;
+    size_t at = 0;
+    for (const char *p = route.path; *p && at <= path.size(); ++p) {
+        if (*p != '*') {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(path.find('/', at), path.size());
+        args.push_back(path.substr(at, end - at));
+        at = end;
+    }
+    return args;
+}
+
 const Route *find_route(const Request &request)
 {
-    for (const Route &r : routes) {
-        if (request.method != r.method)
-            continue;
-        size_t n = std::strlen(r.path);
-        bool prefix = n && r.path[n - 1] == '/';
-        if (prefix ? request.path.compare(0, n, r.path) == 0 && request.path.size() > n : request.path == r.path)
-            return &r;
-    }
+    // Named resources first, then the prefix rows of the static documents.
+    static const RouteTable eSCL{escl_routes, sizeof escl_routes / sizeof escl_routes[0]};
+    for (RouteTable table : {davu_routes(), eSCL, davu_static_routes()})
+        if (const Route *r = find_in(table, request))
+            return r;
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "handler_library.hpp"
 
@@ -57,13 +58,28 @@ using Adapter = Response (*)(const HandlerLibrary &library, const Route &route, 
 
 struct Route {
     const char *method;
-    const char *path;    // exact path, or a prefix when it ends with '/'
+    // The exact path, or a prefix when it ends with '/'. A '*' stands for the rest of one path
+    // segment (".../Adapters/*/Profiles", ".../SSID=*"); what it matched is a path argument.
+    const char *path;
     const char *symbol;  // the export the adapter calls (null when the adapter needs none)
     Adapter adapter;
+    bool secret;  // a GET whose document holds secrets: the administrator's, as the writes are
+};
+
+// A sequence of rows.
+struct RouteTable {
+    const Route *rows;
+    size_t count;
 };
 
 // A calloc'd document of the library as a 200 response (500 when rc is not 0); frees it.
 Response take_document(int rc, char *document, int length);
+
+// The Location of a resource the request created: absolute with the Host the client used.
+std::string absolute_location(const Request &request, const std::string &path);
+
+// What the route's '*' segments matched in the request's path, in order.
+std::vector<std::string> path_arguments(const Route &route, const std::string &path);
 
 // ---- adapters ---------------------------------------------------------------------------------
 
@@ -75,9 +91,42 @@ Response get_document_http(const HandlerLibrary &library, const Route &route, co
 // int export(const char *body, int length, char **document, int *document_length): 200 with the
 // document the body gave, 409 when the export refuses the body.
 Response post_document(const HandlerLibrary &library, const Route &route, const Request &request);
-// A static document that start-up copied under /tmp/xml_tickets/<Service>/: the path's last
-// segment names the file; served through the library's document copy.
+// A static document that start-up installed under /tmp/xml_tickets/<Service>/ from the library's
+// templates: the path below the row's prefix names it; any other file there (working files,
+// stored jobs) is not found.
 Response get_static_document(const HandlerLibrary &library, const Route &route, const Request &request);
+
+// ---- DAVU adapters (davu_routes.cpp) ------------------------------------------------------------
+// Results of every DAVU row: 0 -> 200 (201 with a Location for a creating POST); a GET that gave
+// no document -> 404; -1 -> 500 for a GET, 400 for a body the export refused; an HTTP status
+// code (100-599) is passed on as it stands.
+
+// int export([argument, ...] char **document, int *length), one const char * per '*' (at most 2).
+Response get_davu_document(const HandlerLibrary &library, const Route &route, const Request &request);
+// int export(char **document, int *length) copying a static document: -1 (not installed) -> 404.
+Response get_davu_static(const HandlerLibrary &library, const Route &route, const Request &request);
+// int export([argument, ...] const char *body): the body as NUL-terminated text.
+Response put_davu_body(const HandlerLibrary &library, const Route &route, const Request &request);
+// int export(int scanner_handle, const char *body): the same with the host's scanner-control handle.
+Response put_davu_body_handle(const HandlerLibrary &library, const Route &route, const Request &request);
+// int export(const char *body, char id[64]): 201 with the Location <request path>/<id>.
+Response post_davu_created(const HandlerLibrary &library, const Route &route, const Request &request);
+// int export([argument, ...] const char *id): DELETE of the resource the last '*' names.
+Response delete_davu_item(const HandlerLibrary &library, const Route &route, const Request &request);
+
+// The DAVU rows: named exports, then the prefix rows of the static documents.
+RouteTable davu_routes();
+RouteTable davu_static_routes();
+
+// ---- administrator -------------------------------------------------------------------------------
+
+// The writes that change the device (PUT, POST, DELETE below /DevMgmt/, /IoMgmt/, /TimeService/
+// and /Jobs/) and the secret GETs. Walk-up destinations, the event table and eSCL stay open:
+// computers register and scan without the administrator.
+bool needs_administrator(const Request &request, const Route *route);
+// The administrator's HA1 (MD5 of "admin:<realm>:<password>") from /etc/user.txt's first line;
+// false when that line is not the administrator's of this realm. The caller wipes ha1.
+bool administrator_digest(unsigned char ha1[16]);
 
 // eSCL resources (escl_routes.cpp): ScannerStatus, POST ScanJobs (201 with
 // the job's Location), and below /eSCL/ScanJobs/<id>/: NextDocument, ScanImageInfo, DELETE.

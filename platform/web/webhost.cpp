@@ -23,6 +23,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "admin_realm.h"
 #include "common/front.hpp"
 #include "common/paths.hpp"
 #include "handler_library.hpp"
@@ -200,6 +201,53 @@ MHD_Result send(struct MHD_Connection *connection, const Response &r, bool close
     return rc;
 }
 
+/* ------------------------------------------------------------------------------------------
+ * The administrator's check: HTTP Digest (MD5, qop auth) against the HA1 of the password file,
+ * never Basic, so the password never crosses the network in the clear.
+ * ------------------------------------------------------------------------------------------ */
+
+// Nonces older than this are answered stale, and the client asks again.
+constexpr unsigned nonce_timeout_s = 300;
+char digest_opaque[33];
+
+// 0: the request may go on; otherwise the challenge (or the refusal) has been queued.
+bool administrator_refused(struct MHD_Connection *connection, const HandlerLibrary &library, MHD_Result *queued)
+{
+    auto has_password = reinterpret_cast<int (*)()>(library.symbol("DAVU_AdminHasSetPassword"));
+    if (has_password && !has_password())
+        return false;
+    unsigned char ha1[16];
+    int verdict = MHD_NO;
+    if (administrator_digest(ha1))
+        verdict = MHD_digest_auth_check_digest2(connection, KEZ_ADMIN_REALM, KEZ_ADMIN_USER, ha1, sizeof ha1,
+                                                nonce_timeout_s, MHD_DIGEST_ALG_MD5);
+    explicit_bzero(ha1, sizeof ha1);
+    if (verdict == MHD_YES)
+        return false;
+    const char body[] = "administrator password required\n";
+    struct MHD_Response *response =
+        MHD_create_response_from_buffer(sizeof body - 1, (void *)body, MHD_RESPMEM_PERSISTENT);
+    *queued = MHD_NO;
+    if (response) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        *queued = MHD_queue_auth_fail_response2(connection, KEZ_ADMIN_REALM, digest_opaque, response,
+                                                verdict == MHD_INVALID_NONCE ? MHD_YES : MHD_NO,
+                                                MHD_DIGEST_ALG_MD5);
+        MHD_destroy_response(response);
+    }
+    return true;
+}
+
+// Bytes from /dev/urandom; false when it cannot give them all.
+bool random_bytes(unsigned char *out, size_t n)
+{
+    FILE *f = std::fopen("/dev/urandom", "rb");
+    bool ok = f && std::fread(out, 1, n, f) == n;
+    if (f)
+        std::fclose(f);
+    return ok;
+}
+
 MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *url, const char *method,
                       const char *, const char *upload_data, size_t *upload_data_size, void **con_cls)
 {
@@ -240,6 +288,11 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
     if (const char *host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
         request.host = host;
     const Route *route = find_route(request);
+    MHD_Result queued;
+    if (needs_administrator(request, route) && administrator_refused(connection, *library, &queued)) {
+        std::printf("kez_webhost: %s %s -> 401\n", method, url);
+        return queued;
+    }
     Response response = route ? route->adapter(*library, *route, request) : Response{404, "text/plain", "not found\n"};
     std::printf("kez_webhost: %s %s -> %d\n", method, url, response.status);
     return send(connection, response);
@@ -301,6 +354,16 @@ int main(int argc, char **argv)
     deadlines = &request_deadlines;
     request_deadlines.start();
 
+    // The server's nonces are made from this random seed; the opaque value is random too.
+    unsigned char nonce_seed[32];
+    unsigned char opaque[16];
+    if (!random_bytes(nonce_seed, sizeof nonce_seed) || !random_bytes(opaque, sizeof opaque)) {
+        std::fprintf(stderr, "kez_webhost: /dev/urandom unreadable\n");
+        return 1;
+    }
+    for (size_t i = 0; i < sizeof opaque; ++i)
+        std::snprintf(digest_opaque + 2 * i, 3, "%02x", opaque[i]);
+
     int port = kez::port(8080);
     // IPv6 and IPv4 on one socket where the host has IPv6, else IPv4 alone.
     struct MHD_Daemon *daemon = nullptr;
@@ -310,7 +373,8 @@ int main(int argc, char **argv)
             &library, MHD_OPTION_NOTIFY_COMPLETED, on_completed, nullptr, MHD_OPTION_NOTIFY_CONNECTION, on_connection,
             nullptr, MHD_OPTION_THREAD_POOL_SIZE, (unsigned)limits.threads, MHD_OPTION_CONNECTION_LIMIT,
             (unsigned)limits.max_connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, (unsigned)limits.per_address,
-            MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
+            MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_DIGEST_AUTH_RANDOM, sizeof nonce_seed, nonce_seed,
+            MHD_OPTION_NONCE_NC_SIZE, 4096u, MHD_OPTION_END);
         if (daemon)
             break;
     }

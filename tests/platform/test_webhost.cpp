@@ -45,13 +45,17 @@ TEST(WebHost, ServesTheDiscoveryTreeThatANamespaceAwareParserReads)
 TEST(WebHost, ServesStaticDocumentsAndOnlyFromTheirService)
 {
     WebHost host;
-    host.put_file("/tmp/xml_tickets/DevMgmt/ProductConfigCap.xml", "<cap>static</cap>\n");
+    // Served by the prefix row are the documents start-up installs (SecurityCap.xml is one), not
+    // whatever else the service directory holds.
+    host.put_file("/tmp/xml_tickets/DevMgmt/SecurityCap.xml", "<cap>static</cap>\n");
+    host.put_file("/tmp/xml_tickets/DevMgmt/Working.xml", "<working/>\n");
     host.put_file("/datafs/secret.xml", "<secret/>");
     ASSERT_TRUE(host.start()) << host.why();
-    const kez::test::HttpResponse served = host.get("/DevMgmt/ProductConfigCap.xml");
+    const kez::test::HttpResponse served = host.get("/DevMgmt/SecurityCap.xml");
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, "<cap>static</cap>\n");
-    for (const char *path : {"/DevMgmt/Missing.xml", "/DevMgmt/..%2F..%2F..%2Fdatafs%2Fsecret.xml", "/Nowhere/x.xml"})
+    for (const char *path : {"/DevMgmt/Missing.xml", "/DevMgmt/Working.xml",
+                             "/DevMgmt/..%2F..%2F..%2Fdatafs%2Fsecret.xml", "/Nowhere/x.xml"})
         EXPECT_EQ(host.get(path).status, 404) << path;
 }
 

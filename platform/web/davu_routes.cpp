@@ -1,0 +1,265 @@
+// The DAVU resources of the web server: one row per named export of the handler library, the
+// prefix rows of the static documents, the adapters of the DAVU calling conventions, and which
+// requests need the administrator.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "admin_realm.h"
+#include "common/paths.hpp"
+#include "routes.hpp"
+
+namespace kez::web {
+
+namespace {
+
+const Route named_routes[] = {
+    {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_davu_document, false},
+    {"GET", "/DevMgmt/SecurityDyn.xml", "DAVU_GetSecurityDyn", get_davu_static, false},
+    {"GET", "/DevMgmt/SecurityCap.xml", "DAVU_GetSecurityCap", get_davu_static, false},
+};
+
+// Static documents of each service, by the templates' names below the prefix.
+const Route static_routes[] = {
+    {"GET", "/DevMgmt/", "common_read_file_data", get_static_document, false},
+    {"GET", "/EventMgmt/", "common_read_file_data", get_static_document, false},
+    {"GET", "/IoMgmt/", "common_read_file_data", get_static_document, false},
+    {"GET", "/WalkupScanToComp/", "common_read_file_data", get_static_document, false},
+    {"GET", "/Jobs/", "common_read_file_data", get_static_document, false},
+    {"GET", "/eSCL/", "common_read_file_data", get_static_document, false},
+};
+
+// The services whose writes change the device.
+const char *const guarded_services[] = {"/DevMgmt/", "/IoMgmt/", "/TimeService/", "/Jobs/"};
+
+Response text(int status, const char *message)
+{
+    return Response{status, "text/plain", message, ""};
+}
+
+bool is_http_status(int rc)
+{
+    return rc >= 100 && rc <= 599;
+}
+
+Response status_of(int rc)
+{
+    return text(rc, "");
+}
+
+// A GET export's result: its document, or what the result code says.
+Response document_result(int rc, char *document, int length)
+{
+    if (rc == 0 && document)
+        return take_document(0, document, length);
+    std::free(document);
+    if (rc == 0)
+        return text(404, "not found\n");
+    if (is_http_status(rc))
+        return status_of(rc);
+    return text(500, "document failed\n");
+}
+
+// A body export's result.
+Response body_result(int rc)
+{
+    if (rc == 0)
+        return text(200, "");
+    if (is_http_status(rc))
+        return status_of(rc);
+    return text(400, "request refused\n");
+}
+
+// A body handed to an export as NUL-terminated text: one with a NUL inside would reach it cut.
+bool whole_text(const Request &request)
+{
+    return request.body.find('\0') == std::string::npos;
+}
+
+template <class Fn>
+Fn export_of(const HandlerLibrary &library, const Route &route)
+{
+    return reinterpret_cast<Fn>(library.symbol(route.symbol));
+}
+
+Response missing()
+{
+    return text(500, "handler missing\n");
+}
+
+}  // namespace
+
+Response get_davu_document(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    void *fn = library.symbol(route.symbol);
+    if (!fn)
+        return missing();
+    char *document = nullptr;
+    int length = 0;
+    int rc;
+    switch (a.size()) {
+    case 0:
+        rc = reinterpret_cast<int (*)(char **, int *)>(fn)(&document, &length);
+        break;
+    case 1:
+        rc = reinterpret_cast<int (*)(const char *, char **, int *)>(fn)(a[0].c_str(), &document, &length);
+        break;
+    case 2:
+        rc = reinterpret_cast<int (*)(const char *, const char *, char **, int *)>(fn)(a[0].c_str(), a[1].c_str(),
+                                                                                    &document, &length);
+        break;
+    default:
+        return missing();
+    }
+    return document_result(rc, document, length);
+}
+
+Response get_davu_static(const HandlerLibrary &library, const Route &route, const Request &)
+{
+    auto fn = export_of<int (*)(char **, int *)>(library, route);
+    if (!fn)
+        return missing();
+    char *document = nullptr;
+    int length = 0;
+    int rc = fn(&document, &length);
+    if (rc == -1) {
+        std::free(document);
+        return text(404, "not found\n");
+    }
+    return document_result(rc, document, length);
+}
+
+Response put_davu_body(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    void *fn = library.symbol(route.symbol);
+    if (!fn)
+        return missing();
+    const char *body = request.body.c_str();
+    switch (a.size()) {
+    case 0:
+        return body_result(reinterpret_cast<int (*)(const char *)>(fn)(body));
+    case 1:
+        return body_result(reinterpret_cast<int (*)(const char *, const char *)>(fn)(a[0].c_str(), body));
+    case 2:
+        return body_result(reinterpret_cast<int (*)(const char *, const char *, const char *)>(fn)(
+            a[0].c_str(), a[1].c_str(), body));
+    default:
+        return missing();
+    }
+}
+
+Response put_davu_body_handle(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    auto fn = export_of<int (*)(int, const char *)>(library, route);
+    if (!fn)
+        return missing();
+    return body_result(fn(scanner_sockets().command, request.body.c_str()));
+}
+
+Response post_davu_created(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    auto fn = export_of<int (*)(const char *, char *)>(library, route);
+    if (!fn)
+        return missing();
+    char id[64] = "";
+    int rc = fn(request.body.c_str(), id);
+    if (rc != 0)
+        return body_result(rc);
+    id[sizeof id - 1] = '\0';
+    Response r = text(201, "");
+    r.location = absolute_location(request, request.path + "/" + id);
+    return r;
+}
+
+Response delete_davu_item(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    void *fn = library.symbol(route.symbol);
+    if (!fn)
+        return missing();
+    int rc;
+    switch (a.size()) {
+    case 1:
+        rc = reinterpret_cast<int (*)(const char *)>(fn)(a[0].c_str());
+        break;
+    case 2:
+        rc = reinterpret_cast<int (*)(const char *, const char *)>(fn)(a[0].c_str(), a[1].c_str());
+        break;
+    default:
+        return missing();
+    }
+    // A DELETE has no body to refuse: -1 is the export's own failure.
+    if (rc == -1)
+        return text(500, "delete failed\n");
+    return body_result(rc);
+}
+
+RouteTable davu_routes()
+{
+    return {named_routes, sizeof named_routes / sizeof named_routes[0]};
+}
+
+RouteTable davu_static_routes()
+{
+    return {static_routes, sizeof static_routes / sizeof static_routes[0]};
+}
+
+bool needs_administrator(const Request &request, const Route *route)
+{
+    if (route && route->secret)
+        return true;
+    if (request.method != "PUT" && request.method != "POST" && request.method != "DELETE")
+        return false;
+    for (const char *service : guarded_services)
+        if (request.path.compare(0, std::strlen(service), service) == 0)
+            return true;
+    return false;
+}
+
+bool administrator_digest(unsigned char ha1[16])
+{
+    // "admin:<realm>:" and 32 lower-case hex digits; a longer or other line is not this realm's
+    // administrator.
+    static const char prefix[] = KEZ_ADMIN_USER ":" KEZ_ADMIN_REALM ":";
+    const size_t prefix_length = sizeof prefix - 1;
+    char line[sizeof prefix + 32 + 2] = {};
+    const std::string file = kez::path("/etc/user.txt");
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t got = 0;
+    while (got < sizeof line - 1) {
+        ssize_t n = read(fd, line + got, sizeof line - 1 - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+    }
+    close(fd);
+    bool ok = got >= prefix_length + 32 && std::memcmp(line, prefix, prefix_length) == 0;
+    const char *hex = line + prefix_length;
+    if (ok && got > prefix_length + 32)
+        ok = hex[32] == '\n' || hex[32] == '\r';
+    for (int i = 0; ok && i < 32; ++i)
+        ok = (hex[i] >= '0' && hex[i] <= '9') || (hex[i] >= 'a' && hex[i] <= 'f');
+    for (int i = 0; ok && i < 16; ++i) {
+        auto v = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+        ha1[i] = (unsigned char)(v(hex[2 * i]) << 4 | v(hex[2 * i + 1]));
+    }
+    explicit_bzero(line, sizeof line);
+    return ok;
+}
+
+}  // namespace kez::web
