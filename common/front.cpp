@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-#include "common/request_limit.hpp"
 
 namespace kez::front {
 
@@ -34,7 +33,8 @@ void limit_from_env(const char* name, int* value) {
     if (errno == 0 && end != v && *end == '\0' && n > 0 && n <= 1000000000L) *value = int(n);
 }
 
-// The address part of a peer (IPv4-mapped IPv6 taken as the IPv4 address), the per-address key.
+}  // namespace
+
 std::string address_key(const struct sockaddr_storage& peer) {
     if (peer.ss_family == AF_INET) {
         const auto* a = reinterpret_cast<const struct sockaddr_in*>(&peer);
@@ -48,6 +48,8 @@ std::string address_key(const struct sockaddr_storage& peer) {
     }
     return std::string();
 }
+
+namespace {
 
 /* ------------------------------------------------------------------------------------------
  * Where a request ends
@@ -83,10 +85,23 @@ bool header_value(const std::string& d, std::size_t end, const char* name, std::
     return false;
 }
 
-// End of a chunked body that starts at `from`: complete with the end, need_more, or bad.
+// The longest line in d[0, n): the request line and the header lines as far as they came.
+std::size_t longest_line(const std::string& d, std::size_t n) {
+    std::size_t longest = 0, start = 0;
+    for (;;) {
+        const std::size_t eol = d.find('\n', start);
+        if (eol == std::string::npos || eol >= n) return std::max(longest, n - std::min(start, n));
+        longest = std::max(longest, eol - start);
+        start = eol + 1;
+    }
+}
+
+// End of a chunked body that starts at `from`: complete with the end (the chunks' bytes fed to
+// `attributes`), need_more, bad or too_large.
 RequestEnd::Kind chunked_end(const std::string& d, std::size_t from, std::size_t max_body,
-                             std::size_t* end) {
+                             std::size_t* end, AttributeCounter* attributes) {
     std::size_t p = from;
+    std::size_t body = 0;
     for (;;) {
         const std::size_t eol = d.find("\r\n", p);
         if (eol == std::string::npos) return d.size() - p > 64 ? RequestEnd::bad : RequestEnd::need_more;
@@ -108,8 +123,10 @@ RequestEnd::Kind chunked_end(const std::string& d, std::size_t from, std::size_t
             *end = t + 4;
             return RequestEnd::complete;
         }
-        if (size > max_body || p - from + size > max_body) return RequestEnd::bad;
+        if (size > max_body || body + size > max_body) return RequestEnd::too_large;
         if (d.size() < p + size + 2) return RequestEnd::need_more;
+        attributes->feed(d.data() + p, std::size_t(size));
+        body += size;
         p += size + 2;
     }
 }
@@ -127,48 +144,134 @@ Limits limits_from_env(Limits l, bool threads_from_env) {
     return l;
 }
 
-RequestEnd request_end(const std::string& d, std::size_t max_body) {
+RequestEnd request_end(const std::string& d, std::size_t max_body, int attributes_max) {
     RequestEnd r;
     const std::size_t end = header_end(d);
-    if (end == std::string::npos) {
-        if (d.size() > kHeaderMax) r.kind = RequestEnd::bad;
+    if (longest_line(d, end == std::string::npos ? d.size() : end) > kHeaderLineMax + 1 ||
+        (end == std::string::npos ? d.size() : end) > kHeaderMax) {
+        r.kind = RequestEnd::header_too_large;
         return r;
     }
-    if (end > kHeaderMax) {
-        r.kind = RequestEnd::bad;
-        return r;
-    }
+    if (end == std::string::npos) return r;
     std::string v;
     r.expect_continue = header_value(d, end, "Expect", &v) && strcasecmp(v.c_str(), "100-continue") == 0;
+    AttributeCounter attributes(attributes_max);
     if (header_value(d, end, "Transfer-Encoding", &v) && strcasestr(v.c_str(), "chunked") != nullptr) {
         std::size_t body_end = 0;
-        r.kind = chunked_end(d, end, max_body, &body_end);
-        r.length = r.kind == RequestEnd::complete ? body_end : end;
-        if (r.kind == RequestEnd::bad) {
-            // The service answers a broken body itself.
-            r.kind = RequestEnd::unknown_body;
-            r.length = end;
-        }
-        return r;
-    }
-    if (header_value(d, end, "Content-Length", &v)) {
+        r.kind = chunked_end(d, end, max_body, &body_end, &attributes);
+        if (r.kind == RequestEnd::complete) r.length = body_end;
+    } else if (header_value(d, end, "Content-Length", &v)) {
         char* stop = nullptr;
         errno = 0;
         const unsigned long long n = strtoull(v.c_str(), &stop, 10);
-        if (stop == v.c_str() || *stop != '\0' || errno != 0 || n > max_body) {
-            // Refused by the service's own bound as soon as it reads the header.
-            r.kind = RequestEnd::unknown_body;
-            r.length = end;
+        if (stop == v.c_str() || *stop != '\0' || v[0] == '-') {
+            r.kind = RequestEnd::bad;
+            return r;
+        }
+        if (errno != 0 || n > max_body) {
+            r.kind = RequestEnd::too_large;
             return r;
         }
         r.expected = std::size_t(n);
         r.length = end + r.expected;
-        r.kind = d.size() >= r.length ? RequestEnd::complete : RequestEnd::need_more;
-        return r;
+        if (d.size() < r.length) return r;
+        r.kind = RequestEnd::complete;
+        attributes.feed(d.data() + end, r.expected);
+    } else {
+        r.kind = RequestEnd::complete;
+        r.length = end;
     }
-    r.kind = RequestEnd::complete;
-    r.length = end;
+    if (r.kind == RequestEnd::complete && !attributes.ok()) r.kind = RequestEnd::bad;
     return r;
+}
+
+/* ------------------------------------------------------------------------------------------
+ * Attributes per element
+ * ------------------------------------------------------------------------------------------ */
+
+bool AttributeCounter::feed(const char* p, std::size_t n) {
+    static const char kCdata[] = "[CDATA[";
+    for (std::size_t i = 0; i < n && ok_; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        switch (state_) {
+        case text:
+            if (c == '<') state_ = open;
+            continue;
+        case open:
+            if (c == '!') {
+                state_ = bang;
+            } else if (c == '/' || c == '?') {
+                state_ = other_tag;
+            } else if (c == '>') {
+                state_ = text;
+            } else {
+                state_ = start_tag;
+                tokens_ = 0;
+                in_name_ = false;
+                break;  // the byte is the start tag's first
+            }
+            continue;
+        case bang:
+            state_ = c == '-' ? bang_dash : c == '[' ? cdata_open : c == '>' ? text : other_tag;
+            match_ = 1;
+            continue;
+        case bang_dash:
+            state_ = c == '-' ? comment : c == '>' ? text : other_tag;
+            match_ = 0;
+            continue;
+        case comment:  // to "-->"
+            if (c == '>' && match_ >= 2) state_ = text;
+            else match_ = c == '-' ? std::min(match_ + 1, 2) : 0;
+            continue;
+        case cdata_open:
+            if (c == static_cast<unsigned char>(kCdata[match_])) {
+                if (++match_ == int(sizeof kCdata - 1)) {
+                    state_ = cdata;
+                    match_ = 0;
+                }
+            } else {
+                state_ = c == '>' ? text : other_tag;
+            }
+            continue;
+        case cdata:  // to "]]>"
+            if (c == '>' && match_ >= 2) state_ = text;
+            else match_ = c == ']' ? std::min(match_ + 1, 2) : 0;
+            continue;
+        case other_tag:  // end tags, declarations, processing instructions: no attributes
+            if (c == '>') state_ = text;
+            continue;
+        case equals:  // a quoted value may follow, after blanks
+            if (c <= ' ') continue;
+            if (c == '"' || c == '\'') {
+                quote_ = char(c);
+                state_ = value;
+                continue;
+            }
+            state_ = start_tag;
+            break;
+        case value:
+            if (c == static_cast<unsigned char>(quote_)) {
+                state_ = start_tag;
+                in_name_ = false;
+            }
+            continue;
+        case start_tag:
+            break;
+        }
+        // A byte of a start tag outside a value.
+        if (c == '>') {
+            state_ = text;
+        } else if (c <= ' ' || c == '/') {
+            in_name_ = false;
+        } else if (c == '=') {
+            in_name_ = false;
+            state_ = equals;
+        } else if (!in_name_) {
+            in_name_ = true;
+            if (++tokens_ > max_ + 1) ok_ = false;  // the element's own name is the first
+        }
+    }
+    return ok_;
 }
 
 /* ------------------------------------------------------------------------------------------
@@ -182,7 +285,33 @@ struct Front::Conn {
     bool header_seen = false;  // the body deadline is set
     bool continue_sent = false;
     bool idle = false;         // kept-alive, no byte of the next request yet
+    bool closing = false;      // refused: what still comes is read and dropped until the end
+    std::size_t dropped = 0;
 };
+
+namespace {
+
+const char k400[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const char k413[] = "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const char k431[] =
+    "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// A refused connection is read from this long at most, and this much, before it is closed, so
+// that the answer reaches a client still sending instead of being lost to a reset.
+constexpr int kDrainMs = 2000;
+constexpr std::size_t kDrainMax = 1 << 20;
+
+}  // namespace
+
+// Answers the connection with the refusal and half-closes it; the poll loop drops the rest.
+bool Front::refuse(Conn& c, const char* answer) {
+    if (::send(c.req.fd, answer, strlen(answer), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) return false;
+    ::shutdown(c.req.fd, SHUT_WR);
+    c.closing = true;
+    c.req.data.clear();
+    c.deadline = Clock::now() + std::chrono::milliseconds(kDrainMs);
+    return true;
+}
 
 Front::Front(int listen_fd, const Limits& limits, Handler handler)
     : listen_fd_(listen_fd), limits_(limits), handler_(std::move(handler)) {
@@ -258,7 +387,7 @@ void Front::worker() {
         if (--serving_by_address_[c->key] == 0) serving_by_address_.erase(c->key);
         lock.unlock();
         ready_changed_.notify_all();  // an address may be below its bound again
-        if (r.fd >= 0 && r.keep && r.body_known) {
+        if (r.fd >= 0 && r.keep) {
             give_back(std::move(c));
         } else {
             close_conn(std::move(c));
@@ -299,19 +428,21 @@ enum class Step { wait, whole, drop };
 int Front::run() {
     std::vector<std::unique_ptr<Conn>> conns;
     std::vector<struct pollfd> fds;
-    const std::size_t max_body = kRequestMax;
-
     // Decides about a connection's bytes so far.
     auto advance = [&](Conn& c) -> Step {
-        if (c.req.data.empty()) return Step::wait;
+        if (c.req.data.empty() || c.closing) return Step::wait;
         if (c.idle) {
             c.idle = false;
             c.deadline = Clock::now() + std::chrono::milliseconds(limits_.header_ms);
         }
-        const RequestEnd e = request_end(c.req.data, max_body);
+        const RequestEnd e = request_end(c.req.data, limits_.body_max, limits_.attributes_max);
         switch (e.kind) {
         case RequestEnd::bad:
-            return Step::drop;
+            return refuse(c, k400) ? Step::wait : Step::drop;
+        case RequestEnd::too_large:
+            return refuse(c, k413) ? Step::wait : Step::drop;
+        case RequestEnd::header_too_large:
+            return refuse(c, k431) ? Step::wait : Step::drop;
         case RequestEnd::need_more:
             if (!c.header_seen && header_end(c.req.data) != std::string::npos) {
                 c.header_seen = true;
@@ -328,12 +459,6 @@ int Front::run() {
             return Step::wait;
         case RequestEnd::complete:
             c.req.length = e.length;
-            c.req.body_known = true;
-            return Step::whole;
-        case RequestEnd::unknown_body:
-            c.req.length = e.length;
-            c.req.body_known = false;
-            c.req.deadline = Clock::now() + std::chrono::milliseconds(limits_.header_ms);
             return Step::whole;
         }
         return Step::drop;
@@ -390,7 +515,10 @@ int Front::run() {
             if (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) {
                 char buf[16384];
                 const ssize_t n = ::recv(c->req.fd, buf, sizeof buf, MSG_DONTWAIT);
-                if (n > 0) {
+                if (n > 0 && c->closing) {
+                    c->dropped += std::size_t(n);
+                    if (c->dropped > kDrainMax) s = Step::drop;
+                } else if (n > 0) {
                     c->req.data.append(buf, std::size_t(n));
                     s = advance(*c);
                 } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {

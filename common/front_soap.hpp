@@ -21,7 +21,7 @@ public:
     SoapRequest& operator=(const SoapRequest&) = delete;
 
     // After the request was served: keeps the connection for its next request when the
-    // context's keep-alive holds, nothing past the request was read and the socket is open.
+    // context's keep-alive holds and the socket is open.
     void finish(bool go_on);
 
 private:

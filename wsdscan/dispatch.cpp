@@ -46,7 +46,7 @@ void dispatch_capture_restart(struct soap* soap) {
 
 void connection_attach(struct soap* soap, Connection* conn) {
     soap->user = conn;
-    kez::limit_request_length(soap);
+    kez::limit_request_length(soap, kRequestBodyMax);
     conn->runtime_frecv = soap->frecv;
     soap->frecv = dispatch_capture_frecv;
 }

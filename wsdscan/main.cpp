@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
 
     kez::front::Limits defaults;
     defaults.threads = kRequestThreads;
+    defaults.body_max = kRequestBodyMax;
     kez::front::Front front(master, kez::front::limits_from_env(defaults),
                             [soap](kez::front::Request& r) { serve_request(soap, r); });
     // The front only returns when accepting fails with a system error.

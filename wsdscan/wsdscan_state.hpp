@@ -41,6 +41,10 @@ constexpr int kListenBacklog = 101;
 // poll loop; only whole requests reach a request thread.
 constexpr int kRequestThreads = 32;
 
+// The largest request body the service takes. Its largest real requests (a CreateScanJob with
+// its ticket, a Subscribe naming its scan destinations) are 2 to 3 KiB.
+constexpr std::size_t kRequestBodyMax = 32 * 1024;
+
 // The context mode the service starts from (the runtime's UTF-8 string flag), OR'ed with the
 // first command-line argument.
 constexpr int kBaseMode = 0x2000000;
@@ -130,6 +134,7 @@ struct BlockSlot {
 // The one job the service runs: the last successful CreateScanJob.
 struct CurrentJob {
     int id = 0;  // 0 while no job is prepared
+    std::string owner;  // address of the host that created it (kez::front::address_key)
     char token[kJobTokenChars + 1] = "";
     ScanParam param{};
     bool black_and_white = false;  // TIFF output instead of JPEG
@@ -168,6 +173,7 @@ extern CurrentJob g_job;
 struct Subscription {
     std::string identifier;  // "urn:uuid:...", what Unsubscribe must name
     NotifyTarget target;
+    std::string host;          // the subscribing host's address (kez::front::address_key)
     unsigned flags = 0;        // EventFlag bits
     unsigned long serial = 0;  // order of arrival, to find the oldest
 };
@@ -176,7 +182,7 @@ struct Subscription {
 // unsubscribe and raise events at once.
 struct EventingState {
     std::mutex lock;
-    std::vector<Subscription> subscriptions;  // at most kMaxSubscriptions
+    std::vector<Subscription> subscriptions;  // at most kMaxSubscriptions, kSubscriptionsPerHost each
     unsigned long next_serial = 1;
     int ended_job = 0;  // the job whose end was reported; 0 while the current job runs
 };

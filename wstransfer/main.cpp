@@ -63,6 +63,7 @@ int main() {
     {
         kez::front::Limits defaults;
         defaults.threads = 1;  // one request at a time, as ever
+        defaults.body_max = wst::kRequestBodyMax;
         kez::front::Front front(soap->master, kez::front::limits_from_env(defaults, false),
                                 [soap](kez::front::Request& r) { serve_request(soap, r); });
         front.run();

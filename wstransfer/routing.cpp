@@ -103,7 +103,7 @@ int wst_serve_request(struct soap* soap) {
 
 bool wst_serve_next(struct soap* soap, int* rc) {
     *rc = SOAP_OK;
-    kez::limit_request_length(soap);
+    kez::limit_request_length(soap, wst::kRequestBodyMax);
     if (soap->keep_alive > 0 && soap->max_keep_alive > 0) soap->keep_alive--;
     wst::g_raw_request.clear();
     if (soap_begin_serve(soap)) {

@@ -21,6 +21,9 @@ extern std::string g_metadata;
 extern std::string g_raw_request;
 constexpr std::size_t kRawRequestMax = 65536;
 
+// The largest request body the service takes: a Probe or Get is well under 1 KiB.
+constexpr std::size_t kRequestBodyMax = 16 * 1024;
+
 // Clears the address texts (start-up).
 void state_clear_addresses();
 
