@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "common/front.hpp"
 #include "common/identity.hpp"
 #include "common/paths.hpp"
 #include "common/xml_text.hpp"
@@ -197,13 +198,23 @@ std::string subscription_add(const NotifyTarget& target, unsigned flags) {
     sub.identifier = std::string("urn:uuid:") + uuid;
     sub.target = target;
     sub.flags = flags;
+    sub.host = kez::front::address_key(target.dest.addr);
     EventingState& s = *g_eventing;
     std::lock_guard<std::mutex> l(s.lock);
     sub.serial = s.next_serial++;
-    if (s.subscriptions.size() >= std::size_t(kMaxSubscriptions)) {
-        auto oldest = s.subscriptions.begin();
-        for (auto it = s.subscriptions.begin(); it != s.subscriptions.end(); ++it)
-            if (it->serial < oldest->serial) oldest = it;
+    // The oldest of this host's, and the oldest of all.
+    auto own = s.subscriptions.end(), oldest = s.subscriptions.end();
+    int held = 0;
+    for (auto it = s.subscriptions.begin(); it != s.subscriptions.end(); ++it) {
+        if (oldest == s.subscriptions.end() || it->serial < oldest->serial) oldest = it;
+        if (it->host != sub.host) continue;
+        ++held;
+        if (own == s.subscriptions.end() || it->serial < own->serial) own = it;
+    }
+    if (held >= kSubscriptionsPerHost) {
+        printf("Subscribe: host holds %d, its %s replaced\n", held, own->identifier.c_str());
+        *own = sub;
+    } else if (s.subscriptions.size() >= std::size_t(kMaxSubscriptions)) {
         printf("Subscribe: table full, %s replaced\n", oldest->identifier.c_str());
         *oldest = sub;
     } else {

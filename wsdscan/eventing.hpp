@@ -24,9 +24,13 @@ enum EventFlag : unsigned {
     kEventScannerStatusSummary = 1u << 2,
 };
 
-// Subscriptions kept at once; a Subscribe beyond this replaces the oldest, so that computers that
-// went away without Unsubscribe never lock others out (subscriptions do not expire).
-constexpr int kMaxSubscriptions = 8;
+// Subscriptions one host holds: its next Subscribe replaces its own oldest, so that one host
+// subscribing again and again never pushes out another's.
+constexpr int kSubscriptionsPerHost = 2;
+// Subscriptions kept at once; a Subscribe of a new host beyond this replaces the oldest, so that
+// computers that went away without Unsubscribe never lock others out (subscriptions do not
+// expire).
+constexpr int kMaxSubscriptions = 32;
 
 // What the SubscribeResponse carries besides the manager reference and Expires.
 enum class SubscribeReply { None, ScanAvailable, StatusSummaryDestination };
@@ -51,7 +55,8 @@ struct NotifyTarget {
 const char* notify_to_check(const std::string& address, const struct sockaddr* peer,
                             socklen_t peer_len, NotifyTarget* out);
 
-// Adds a subscription and returns its identifier.
+// Adds a subscription and returns its identifier. The host is the one events go to, which is the
+// subscribing host (notify_to_check).
 std::string subscription_add(const NotifyTarget& target, unsigned flags);
 // Ends the subscription with this identifier; false when there is none.
 bool subscription_remove(const std::string& identifier);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/front.hpp"
 #include "platform/kvcc/kvcc.h"
 #include "soapH.h"
 #include "wsdscan/job_table.hpp"
@@ -278,7 +279,10 @@ int Kez_Cancel(struct soap* soap, _wscn__CancelJobRequest* request) {
     const int id = *request->JobId;
     std::unique_lock<std::mutex> hold(g_job_lock);
     printf("CancelJobId='%d',wsdscan_scan_Job_ID='%d'\n", id, g_job.id);
-    if (id != g_job.id || !job_is_active_locked()) {
+    // A job is cancelled only by the host that created it; to any other it does not exist.
+    const bool owner = g_job.owner == kez::front::address_key(soap->peer.storage);
+    if (!owner) printf("CancelJob of job %d from another host refused\n", id);
+    if (id != g_job.id || !job_is_active_locked() || !owner) {
         hold.unlock();
         soap_sender_fault_subcode(soap, WSDSCAN_FAULT_JOB_NOT_FOUND,
                                   "No job with this JobId exists.", nullptr);

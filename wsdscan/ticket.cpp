@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/front.hpp"
 #include "common/records.hpp"
 #include "platform/kvcc/kvcc.h"
 #include "wsdscan/eventing.hpp"
@@ -387,6 +388,7 @@ int KEZ_CreateScanJob(struct soap* soap, _wscn__CreateScanJobRequest* request,
         return 5;
     }
     job.id = id;
+    job.owner = kez::front::address_key(soap->peer.storage);
     job_token_make(job.token);
     job.phase = JobPhase::prepared;
     g_job = job;
