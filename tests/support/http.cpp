@@ -33,6 +33,10 @@ std::string HttpResponse::header(const std::string& name) const {
 
 HttpConnection::HttpConnection(int port, int family) { fd_ = connect_loopback(port, family); }
 
+HttpConnection::HttpConnection(int port, const char* source) {
+    fd_ = connect_loopback_from(port, source);
+}
+
 HttpConnection::~HttpConnection() { close(); }
 
 void HttpConnection::close() {

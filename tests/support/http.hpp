@@ -24,6 +24,8 @@ class HttpConnection {
 public:
     // Connects to the loopback address of the family (AF_INET or AF_INET6) on the port.
     explicit HttpConnection(int port, int family = AF_INET);
+    // Connects to the IPv4 loopback port from the source address (connect_loopback_from).
+    HttpConnection(int port, const char* source);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;

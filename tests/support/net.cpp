@@ -81,6 +81,44 @@ int connect_loopback(int port, int family) {
     return fd;
 }
 
+namespace {
+
+bool ipv4_address(const char* text, int port, struct sockaddr_in* out) {
+    *out = {};
+    out->sin_family = AF_INET;
+    out->sin_port = htons(uint16_t(port));
+    return inet_pton(AF_INET, text, &out->sin_addr) == 1;
+}
+
+}  // namespace
+
+int connect_loopback_from(int port, const char* source) {
+    struct sockaddr_in from, to;
+    if (!ipv4_address(source, 0, &from) || !ipv4_address("127.0.0.1", port, &to)) return -1;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (bind(fd, reinterpret_cast<struct sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<struct sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int listen_on(const char* address, int port) {
+    struct sockaddr_in a;
+    if (!ipv4_address(address, port, &a)) return -1;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<struct sockaddr*>(&a), sizeof a) != 0 || listen(fd, 64) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int listen_loopback(int family, int port) {
     const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
