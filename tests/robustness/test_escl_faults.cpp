@@ -99,7 +99,9 @@ TEST_F(EsclFaults, ClientGoneInTheMiddleOfNextDocumentEndsTheJob)
         << block_files(h.root()).front();
     expect_idle_threads();
 
-    // The next job scans normally.
+    // The next job scans normally, once the broken job's scan thread has ended (a POST in the
+    // moment between the job's end and its thread's is refused).
+    ASSERT_TRUE(kez::test::wait_until([&] { return h.ended_scan_threads() == 1; })) << h.log();
     h.sim().set_scenario("sheets=1\n");
     h.request("POST", "/eSCL/ScanJobs", feeder_settings(), &status);
     ASSERT_EQ(status, 201) << h.log();
