@@ -19,26 +19,19 @@ u32 aGGR_Check_Btm;
 /* ==========================================================================================
  * Pipeline stages, in the order command 38 calls them
  * ========================================================================================== */
-KEZ_STAGE_PENDING(kez_imagepipe_scan_order)
-KEZ_STAGE_PENDING(kez_imagepipe_set_afe)
-KEZ_STAGE_PENDING(kez_imagepipe_CIS_Sorter_Setting)
-KEZ_STAGE_PENDING(kez_imagepipe_Channel_Drop_Out)
+/* The front end (scan order to fetch line, chip-gap filter) is in
+ * kez_imagepipe_dunmere_frontend.c. */
 KEZ_STAGE_PENDING(kez_imagepipe_set_sorter)
 KEZ_STAGE_PENDING(kez_imagepipe_USBBufferAddr)
 KEZ_STAGE_PENDING(kez_imagepipe_set_sorter_addr)
 KEZ_STAGE_PENDING(kez_imagepipe_hw_shading)
-KEZ_STAGE_PENDING(kez_imagepipe_Fetch_Line)
 /* The colour and tone stages are in kez_imagepipe_dunmere_colour.c. */
-KEZ_STAGE_PENDING(kez_imagepipe_filter)
-KEZ_STAGE_PENDING(kez_imagepipe_CR)
-KEZ_STAGE_PENDING(kez_imagepipe_scale)
-KEZ_STAGE_PENDING(kez_imagepipe_halftone)
+/* Filter, CR, window and halftone are in kez_imagepipe_dunmere_window.c. */
 KEZ_STAGE_PENDING(kez_imagepipe_PageAnalysis)
 KEZ_STAGE_PENDING(kez_imagepipe_buffer_control)
 KEZ_STAGE_PENDING(kez_imagepipe_PageControl)
 KEZ_STAGE_PENDING(kez_imagepipe_BGDetection)
 KEZ_STAGE_PENDING(kez_imagepipe_AutoCrop)
-KEZ_STAGE_PENDING(kez_imagepipe_CIS_ChipGapFilter)
 
 /* ==========================================================================================
  * Buffer plan, soft reset, gamma table, shading engine
@@ -61,7 +54,7 @@ u8 kez_imagepipe_is_duplex_job(void)
 	return ScanMode == 4 || ScanMode == 7 || ScanMode == 12;
 }
 
-KEZ_STAGE_PENDING(kez_imagepipe_FwSoftReset)
+/* The soft reset is in kez_imagepipe_dunmere_frontend.c. */
 KEZ_STAGE_PENDING(kezbsp_HW_SHADING_INIT)
 KEZ_CMD_PENDING(kezbsp_SetShadingTableCorrect)
 KEZ_CMD_PENDING(kezbsp_get_shading_addr)

@@ -1,17 +1,13 @@
 /*
  * Image path: the colour and tone stages (colour matrix, gamma, colour drop-out, RGB to YCbCr,
- * CB table) and the built-in tone curve in the table memory. Top-side registers sit at x in the
- * image-pipeline window, their bottom twins at x + 0x200; a stage programs the bottom side only
- * in the modes that scan with the bottom head, unless it programs both sides always.
+ * CB table) and the built-in tone curve in the table memory.
  */
 #include <linux/kernel.h>
 #include <linux/types.h>
 #include <asm/unaligned.h>
 #include <mach/kez_platform.h>
 
-#include "kezbsp.h"
-
-#define KEZ_BOTTOM 0x200u
+#include "kez_imagepipe.h"
 
 /* Table memory: the tone-curve copies, the colour-matrix coefficients and the drop-out table.
  * The copies from 0x7503 on lie at odd offsets, so every entry goes byte by byte. */
@@ -68,26 +64,6 @@ static const u16 GammaTableData[TONE_ENTRIES] = {
 	44766, 45067, 45368, 45668, 45968, 46267, 46565, 46863, 47160, 47456, 47751, 48045,
 	48338, 48629, 48920,
 };
-
-static int kez_bottom_side_mode(void)
-{
-	return MODE_IS(0, 4, 6, 7, 9, 12, 14);
-}
-
-static int kez_test_job(void)
-{
-	return JOB_IS(240, 241, 250, 251, 252);
-}
-
-static int kez_one_plane(void)
-{
-	return ScanType == 2 || dataTypefromBuf1 == 2;
-}
-
-static void ip_field(u32 off, u32 mask, u32 value)
-{
-	asic_reg_w(IP_REG(off), mask, value);
-}
 
 /* Eight copies: 0, 510, 1020, 1530, then 0x7503 to 0x7AFD, which the gamma stage reads. */
 void kez_imagepipe_write_gamma_table(void)
@@ -177,7 +153,7 @@ static void kez_gamma_side(u32 side)
 				for (p = 0; p < 3; p++)
 					asic_reg_write32(IP_REG(WAVE_PORT0 + side + 4 * p), i);
 	} else if (ImagePipeline_GAMMA_EN) {
-		reverse = (m_ScanInfo->dwPipelineTestBits >> TEST_BIT_TONE_CURVE_REVERSE) & 1;
+		reverse = kez_test_bit(TEST_BIT_TONE_CURVE_REVERSE);
 		ip_field(ctrl, GAMMA_WAVE, 0);
 		ip_field(ctrl, GAMMA_REVERSE, reverse);
 		for (n = 0; n < TONE_ENTRIES; n++) {

@@ -52,8 +52,13 @@ void kez_imagepipe_PageControl(void);
 void kez_imagepipe_BGDetection(void);
 void kez_imagepipe_AutoCrop(void);
 void kez_imagepipe_CIS_ChipGapFilter(void);
-/* colour-matrix coefficients, loaded by the re-initialisation before a scan launch */
+/* coefficient loads of the re-initialisation before a scan launch */
 void kez_imagepipe_Color_Matrix_SetPara(void);
+void kez_imagepipe_filter_SetPara(void);
+void kez_imagepipe_CIS_ChipGapFilter_SetPara(void);
+void kez_imagepipe_Jpeg_Control(void);
+/* soft reset, JPEG control and coefficient loads, just before every engine launch */
+void kez_imagepipe_set_softreset_before_scan_launch(void);
 
 /* ---- buffer plan, soft reset, gamma table, shading engine */
 /* a raised to the next multiple of b (a itself when it already is one). */

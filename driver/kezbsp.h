@@ -374,6 +374,8 @@ extern u32 uScanParamRefusal;
 
 /* Areas of the shared image buffer, byte offsets from image_buf. */
 #define KEZ_PAGEINFO_AREA        0x25C00u
+/* Error-diffusion work area of the halftone stage; the engine takes its address >> 18. */
+#define KEZ_ED_WORK_AREA         0x6B6000u
 #define KEZ_PAGEINFO_ENTRIES     1024
 #define KEZ_PAGEINFO_ENTRY_SIZE  128
 #define KEZ_PAGEINFO_CLEARED     84
@@ -522,6 +524,12 @@ extern u8 iMULTIFEEDFLAG;
 extern u8 gbMovingFactoryShading;
 extern u8 DiagnosticTQSLTestFlag;
 extern u8 lastSide;
+/* Pipeline front end and halftone stage. */
+extern u8 ImagePipeline_SCAN_ORDER;
+extern u8 PAlastSide, OCRlastSide, DRlastSide;
+extern u32 iFPLinePerChannel;
+extern u32 ED_ShiftBit;
+extern u32 ED_Multiple;
 
 /* Whether v is one of the listed values: KEZ_IN(ScanMode, 4, 7, 12). */
 static inline int kez_in_set(u32 v, const u16 *set, size_t n)

@@ -255,7 +255,7 @@ void kezbsp_IMAGE_PIPELINE_BASE_INIT(void)
 
 	iPageInfoWordAddr = KEZ_DRAM_WORD(KEZ_PAGEINFO_AREA);
 	asic_reg_w(IP_REG(0x54C), 0x3FFFFFFF, iPageInfoWordAddr);
-	asic_reg_w(IP_REG(0x558), 0x3FFF0000, (iPhysAddr + 0x6B6000) >> 18);
+	asic_reg_w(IP_REG(0x558), 0x3FFF0000, (iPhysAddr + KEZ_ED_WORK_AREA) >> 18);
 
 	iImgBk4n128kByteInBank = 4;
 	iImgBk4OneBankByteNum = 4u << 17;

@@ -1,5 +1,6 @@
 // Module load and probe (register order, unwinding), clocks, sleep, standby and wake-up.
 #include "driver_fixture.hpp"
+#include "kemu/kemu_selfclear.h"
 
 #include <vector>
 
@@ -214,7 +215,7 @@ TEST_F(Driver, StandbyThenWakeUpRestoresThePipeline) {
     EXPECT_EQ(kemu_reg(scup(0x080)) & 0x30000, 0u);
     EXPECT_EQ(kemu_reg(scup(0x300)) & 0x2000000, 0x2000000u);
     EXPECT_EQ(kemu_reg(scup(0x310)) & 1, 0u);
-    EXPECT_EQ(trace(), "kez_imagepipe_FwSoftReset");
+    EXPECT_EQ(kemu_selfclear_starts(ipp(0x000)), 1u) << "one soft reset";
     // Standby lost the pipeline's programming.
     for (unsigned long r : base_init_writes()) kemu_reg_set(r, 0);
     kez_trace_reset();
@@ -228,12 +229,14 @@ TEST_F(Driver, StandbyThenWakeUpRestoresThePipeline) {
     EXPECT_EQ(kemu_reg(KEMU_INTC_PHYS + 0x04) & KEZ_IRQ_BITS_ALL, 0u);  // lines stay masked
     // Gates, controller, JPEG, PLLs, soft reset, base initialisation, shading, in that order.
     std::vector<unsigned long> order = {scup(0x050), scup(0x080), KEMU_INTC_PHYS + 0x0C,
-                                        scup(0x360), scup(0x310), ipp(0x54C), shp(0x010)};
+                                        scup(0x360), scup(0x310), ipp(0x000), ipp(0x54C),
+                                        shp(0x010)};
     std::vector<unsigned long> seen;
     for (unsigned long r : writes_among(order))
         if (seen.empty() || seen.back() != r) seen.push_back(r);
     EXPECT_EQ(seen, order);
-    EXPECT_EQ(trace(), "kez_imagepipe_FwSoftReset kezbsp_HW_SHADING_INIT");
+    EXPECT_EQ(kemu_selfclear_starts(ipp(0x000)), 2u) << "one more soft reset";
+    EXPECT_EQ(trace(), "kezbsp_HW_SHADING_INIT");
 }
 
 TEST_F(Driver, ResumeRestoresPinmuxFirstThenUngates) {
@@ -277,7 +280,7 @@ TEST_F(Driver, ClockSleepAndSettingCommands) {
     cmd(51);
     EXPECT_EQ(SCAN_queue_wakeup_flag | Dx_queue_wakeup_flag | TIMEOUT_queue_wakeup_flag |
                   SHADING_queue_wakeup_flag, 0);
-    EXPECT_EQ(trace(), "kez_imagepipe_FwSoftReset");
+    EXPECT_EQ(kemu_selfclear_starts(ipp(0x000)), 1u) << "one soft reset";
 
     cmd(240);
     EXPECT_EQ(init_done, 1);

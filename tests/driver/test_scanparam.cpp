@@ -402,22 +402,25 @@ TEST_F(Intake, SharedBufferAreasAreLaidOut) {
 }
 
 TEST_F(Intake, PipelineStagesRunInTheirOrder) {
-    intake(default_scan());
+    // A threshold job, so that the halftone stage writes too.
+    ScanParam p = default_scan();
+    p.wImageOutputMode = 166;
+    p.byCBYUVMode = static_cast<u8>(0x70 | (p.byCBYUVMode & 0x0F));
+    intake(p);
     kez_trace_reset();
+    kemu_log_clear();
     EXPECT_EQ(cmd(38), 1);
     EXPECT_EQ(trace(),
-              "kez_imagepipe_scan_order kez_imagepipe_set_afe kez_imagepipe_CIS_Sorter_Setting "
-              "kez_imagepipe_Channel_Drop_Out kez_imagepipe_set_sorter "
-              "kez_imagepipe_USBBufferAddr kez_imagepipe_set_sorter_addr "
-              "kez_imagepipe_hw_shading kez_imagepipe_Fetch_Line "
-              "kez_imagepipe_filter kez_imagepipe_CR kez_imagepipe_scale "
-              "kez_imagepipe_halftone kez_imagepipe_PageAnalysis kez_imagepipe_buffer_control "
-              "kez_imagepipe_PageControl kez_imagepipe_BGDetection kez_imagepipe_AutoCrop "
-              "kez_imagepipe_CIS_ChipGapFilter");
-    // The colour and tone stages, by the first write of each: matrix, gamma, drop-out,
-    // RGB to YCbCr (CB mode), CB table.
+              "kez_imagepipe_set_sorter kez_imagepipe_USBBufferAddr kez_imagepipe_set_sorter_addr "
+              "kez_imagepipe_hw_shading kez_imagepipe_PageAnalysis kez_imagepipe_buffer_control "
+              "kez_imagepipe_PageControl kez_imagepipe_BGDetection kez_imagepipe_AutoCrop");
+    // The stages that program registers, by the first write of each: scan order, AFE, CIS
+    // sorter, channel drop-out, fetch line, colour matrix, gamma, colour drop-out, RGB to
+    // YCbCr (CB mode), CB table, filter, CR, window, halftone, chip-gap filter.
     long last = -1;
-    for (unsigned long reg : {0x110ul, 0x150ul, 0x140ul, 0x148ul, 0x14Cul}) {
+    for (unsigned long reg : {0x400ul, 0x010ul, 0x040ul, 0x13Cul, 0x0C0ul, 0x110ul, 0x150ul,
+                              0x140ul, 0x148ul, 0x14Cul, 0x450ul, 0x0F0ul, 0x408ul, 0x558ul,
+                              0x130ul}) {
         long at = kemu_log_find_write(0, ip(reg));
         EXPECT_GT(at, last) << std::hex << reg;
         last = at;
