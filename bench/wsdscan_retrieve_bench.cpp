@@ -21,9 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/vantor/sim_process.hpp"
+#include "bench_clock.hpp"
 #include "harness.hpp"
+#include "platform/vantor/sim_process.hpp"
 #include "scan_client.hpp"
+#include "temp_root.hpp"
 
 using namespace wsdscan_test;
 
@@ -124,16 +126,14 @@ long peak_kib(pid_t pid) {
 
 int main(int argc, char** argv) {
     const int sides = argc > 1 ? atoi(argv[1]) : 4;
-    // The device keeps its block ring in RAM: the root goes on a memory file system when there
-    // is one, so that the figures are not those of the build machine's disk.
+    // The device keeps its block ring in RAM, so that the figures are not those of the build
+    // machine's disk.
+    kez::bench::use_ram_root();
+    const kez::test::TempRoot root({"/tmp/xml_tickets", "/datafs", "/mnt/images/SCN"}, "kez-bench");
     vantor::SimProcess::Options opt;
     opt.scenario = "sheets=" + std::to_string((sides + 1) / 2) + "\nquality=100\nbank=" +
                    std::to_string(kBank) + "\n";
-    char shm_root[] = "/dev/shm/kez-bench.XXXXXX";
-    if (mkdtemp(shm_root) != nullptr) opt.root = shm_root;
-    for (const char* d : {"/tmp", "/tmp/xml_tickets", "/datafs", "/mnt", "/mnt/images",
-                          "/mnt/images/SCN"})
-        mkdir((opt.root + d).c_str(), 0755);
+    opt.root = root.path();
     vantor::SimProcess sim(opt);
     if (!sim.ok()) {
         fprintf(stderr, "vantor_sim did not start:\n%s\n", sim.log().c_str());
@@ -179,9 +179,5 @@ int main(int argc, char** argv) {
            sum_stream / sides / 1e6, best_stream / 1e6, sum_raw / sides / 1e6,
            sum_stream / sum_raw);
     printf("kez_wsdscan peak memory (VmHWM): %ld KiB\n", peak_kib(service.pid()));
-    if (!opt.root.empty()) {
-        const std::string cmd = "rm -rf '" + opt.root + "'";
-        if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", opt.root.c_str());
-    }
     return 0;
 }
