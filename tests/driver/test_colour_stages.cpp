@@ -1,6 +1,6 @@
 // The colour and tone stages of command 38 (colour matrix, gamma, colour drop-out, RGB to YCbCr,
 // CB table), the colour-matrix coefficient load and the built-in tone curve in the table memory.
-#include "driver_fixture.hpp"
+#include "pipeline_fixture.hpp"
 
 #include <functional>
 #include <string>
@@ -42,36 +42,7 @@ std::vector<u32> wave_ramp() {
     return v;
 }
 
-class ColourStages : public Driver {
-protected:
-    // Command 33 with the record, then command 38 with a fresh register log.
-    void program(ScanParam p) {
-        ASSERT_EQ(cmd(33, &p), 1);
-        ASSERT_EQ(uScanParamRefusal, 0u);
-        kemu_log_clear();
-        ASSERT_EQ(cmd(38), 1);
-    }
-    static ScanParam scan(u32 mode, u32 job, u32 process, u32 test_bits = 0, u8 type = 3) {
-        ScanParam p = default_scan();
-        p.dwADF = mode;
-        p.wImageOutputMode = static_cast<u16>(job);
-        p.dwImageProcess = process;
-        p.dwPipelineTestBits = test_bits;
-        p.byInDataType = type;
-        return p;
-    }
-    // Values written to the image-pipeline register at off, in order.
-    static std::vector<u32> writes(unsigned off) {
-        std::vector<u32> v;
-        for (size_t i = 0; i < kemu_log_count(); i++) {
-            const kemu_access* a = kemu_log_at(i);
-            if (a->write && a->phys == ip(off)) v.push_back(a->value);
-        }
-        return v;
-    }
-    static u32 reg(unsigned off) { return kemu_reg(ip(off)); }
-    static u32 bit(unsigned off, int b) { return (reg(off) >> b) & 1; }
-};
+class ColourStages : public kez_test::PipelineStages {};
 
 TEST_F(ColourStages, ToneCurveLiesInTheTableMemoryAtItsOddOffsets) {
     // Probe laid the curve: every copy the same, rising strictly through the given entries.

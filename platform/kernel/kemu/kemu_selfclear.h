@@ -19,8 +19,8 @@ KEMU_BEGIN_DECLS
 /* The bit stays 1 until the delay is changed. */
 #define KEMU_SELFCLEAR_STUCK (~0UL)
 
-/* Reads for which the bit of register phys reads 1 once started; a started bit that is still
- * 1 takes the new count from its next read on. */
+/* Reads for which the bit of register phys reads 1 from its next start on; a bit still
+ * running stops (reads 0) at once. */
 void kemu_selfclear_delay(unsigned long phys, unsigned long reads);
 /* How often the bit of register phys was started since kemu_reset. */
 unsigned long kemu_selfclear_starts(unsigned long phys);

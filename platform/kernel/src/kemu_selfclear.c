@@ -85,8 +85,7 @@ void kemu_selfclear_delay(unsigned long phys, unsigned long reads)
 	struct selfclear *b = find(phys);
 
 	b->delay = reads;
-	if (b->running)
-		b->left = reads;
+	b->running = 0;
 }
 
 unsigned long kemu_selfclear_starts(unsigned long phys)
