@@ -5,6 +5,11 @@
 // live on between inputs, as they do in the service. The connection is a real loopback TCP
 // socket (its bytes still come from the fuzzer), so the subscriber checks see the peer
 // 127.0.0.1: an event can only go to a loopback address, where nothing listens.
+//
+// Built as fuzz_wsdscan_large (KEZ_FUZZ_FRONT) the input is first what the connection front
+// reads off a connection, with the service's bounds: what it refuses goes no further, and only
+// the first whole request it accepts is served. Its inputs run to the body bound and a little
+// past it, so that the worst the bounds let in is fuzzed for its time.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stddef.h>
@@ -15,7 +20,9 @@
 #include <unistd.h>
 
 #include <new>
+#include <string>
 
+#include "common/front.hpp"
 #include "fuzz_support.hpp"
 #include "soapH.h"
 #include "wsdscan/dispatch.hpp"
@@ -64,6 +71,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+#ifdef KEZ_FUZZ_FRONT
+    const kez::front::RequestEnd end = kez::front::request_end(
+        std::string(reinterpret_cast<const char *>(data), size), wsdscan::kRequestBodyMax,
+        kez::front::Limits().attributes_max);
+    if (end.kind != kez::front::RequestEnd::complete)
+        return 0;
+    size = end.length;
+#endif
     int server = -1;
     const int client = loopback_pair(&server);
     struct soap *copy = soap_copy(g_listener);
