@@ -89,6 +89,7 @@ struct Service {
 }  // namespace
 
 int main() {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each row as it is measured
     vantor::SimProcess sim("sheets=1\n");
     if (!sim.ok()) {
         fprintf(stderr, "device stand-in did not start: %s\n", sim.log().c_str());
