@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -101,6 +102,7 @@ private:
         Clock::time_point deadline;
     };
     static std::chrono::milliseconds ms(long long n) { return std::chrono::milliseconds(n); }
+    static constexpr long long kUnreadGraceMs = 1000;
 
     void set(MHD_Connection *c, Clock::time_point deadline)
     {
@@ -119,6 +121,13 @@ private:
             const Clock::time_point now = Clock::now();
             for (auto &e : entries_)
                 if (now >= e.second.deadline) {
+                    // Bytes the client sent still wait unread: the server is the late one (all its
+                    // threads busy), not the client. The client is judged again once they are read.
+                    int unread = 0;
+                    if (ioctl(e.second.fd, FIONREAD, &unread) == 0 && unread > 0) {
+                        e.second.deadline = now + ms(kUnreadGraceMs);
+                        continue;
+                    }
                     shutdown(e.second.fd, SHUT_RDWR);
                     e.second.deadline = Clock::time_point::max();
                 }

@@ -151,15 +151,16 @@ TEST_F(Connections, HostileConnectionsLeaveNormalClientsServedAndEndByTheirDeadl
 
 TEST_F(Connections, FiveHundredWellFormedRequestsAtOnceAreAllAnswered) {
     for (const Target& t : targets()) {
+        // Each request is sent as its connection opens: a connection held silent while the
+        // others open would rightly be dropped at the header deadline on a loaded machine.
         std::vector<int> fds;
         for (int i = 0; i < 500; ++i) {
             const int fd = r2::connect_from(source_address(i), t.server->port);
             ASSERT_GE(fd, 0) << t.name << ": connection " << i;
             fds.push_back(fd);
-        }
-        for (int fd : fds)
             ASSERT_EQ(send(fd, t.request.data(), t.request.size(), MSG_NOSIGNAL), ssize_t(t.request.size()))
                 << t.name;
+        }
         int answered = 0;
         std::string unanswered;
         for (int fd : fds) {
