@@ -61,10 +61,12 @@ protected:
         event_queue_wait_idle(5000);
         subscriptions_clear();
     }
-    std::string subscribe(unsigned flags, const std::string& path = "/sink") {
-        const sockaddr_storage p = peer4("127.0.0.1");
+    // A subscription from the host (a loopback address: one host holds at most two).
+    std::string subscribe(unsigned flags, const std::string& path = "/sink",
+                          const std::string& host = "127.0.0.1") {
+        const sockaddr_storage p = peer4(host.c_str());
         NotifyTarget t;
-        const char* why = notify_to_check("http://127.0.0.1:5357" + path,
+        const char* why = notify_to_check("http://" + host + ":5357" + path,
                                           reinterpret_cast<const sockaddr*>(&p), sizeof p, &t);
         EXPECT_EQ(why, nullptr) << why;
         return subscription_add(t, flags);
@@ -193,6 +195,17 @@ TEST(HttpRequest, BuiltFromCheckedParts) {
     EXPECT_NE(event_http_request(d, std::string(kEventTextMax, 'x')), "");
 }
 
+// A target on the loopback host 127.0.0.<n + 2>, one host per n.
+NotifyTarget host_target(int n) {
+    const std::string host = "127.0.0." + std::to_string(n + 2);
+    const sockaddr_storage p = peer4(host.c_str());
+    NotifyTarget t;
+    EXPECT_EQ(notify_to_check("http://" + host + ":5357/sink", reinterpret_cast<const sockaddr*>(&p),
+                              sizeof p, &t),
+              nullptr);
+    return t;
+}
+
 TEST(SubscriptionTable, IdentifiersAndBound) {
     subscriptions_clear();
     NotifyTarget t;
@@ -207,12 +220,22 @@ TEST(SubscriptionTable, IdentifiersAndBound) {
     EXPECT_TRUE(subscription_remove(a));
     EXPECT_FALSE(subscription_remove(a));
     EXPECT_EQ(subscription_count(), 1);
-    // A full table gives the oldest place to the newest.
-    std::string ids[kMaxSubscriptions];
-    for (std::string& id : ids) id = subscription_add(t, 0);
-    EXPECT_EQ(subscription_count(), kMaxSubscriptions);
+    // One host holds two: its third replaces its own oldest.
+    const std::string c = subscription_add(t, 0);
+    const std::string d = subscription_add(t, 0);
+    EXPECT_EQ(subscription_count(), 2);
     EXPECT_FALSE(subscription_remove(b));
-    for (const std::string& id : ids) EXPECT_TRUE(subscription_remove(id));
+    EXPECT_TRUE(subscription_remove(c));
+    EXPECT_TRUE(subscription_remove(d));
+    // A full table of many hosts gives the oldest place to the newest.
+    std::string ids[kMaxSubscriptions];
+    for (int i = 0; i < kMaxSubscriptions; ++i) ids[i] = subscription_add(host_target(i), 0);
+    EXPECT_EQ(subscription_count(), kMaxSubscriptions);
+    const std::string newest = subscription_add(host_target(kMaxSubscriptions), 0);
+    EXPECT_EQ(subscription_count(), kMaxSubscriptions);
+    EXPECT_FALSE(subscription_remove(ids[0]));
+    for (int i = 1; i < kMaxSubscriptions; ++i) EXPECT_TRUE(subscription_remove(ids[i]));
+    EXPECT_TRUE(subscription_remove(newest));
     EXPECT_EQ(subscription_count(), 0);
 }
 
@@ -351,7 +374,7 @@ TEST_F(Eventing, CreateSendsSummaryThenStartedAndUnsubscribeStops) {
 TEST_F(Eventing, EachSubscriptionGetsOnlyWhatItAskedFor) {
     subscribe(kEventJobStatus, "/status");
     subscribe(kEventJobEndState, "/end");
-    subscribe(0, "/scanavailable");
+    subscribe(0, "/scanavailable", "127.0.0.2");
     events_after_cancel_job(job(7));
     ASSERT_TRUE(event_queue_wait_idle(5000));
     const std::vector<EventPost> posts = listener_.posts();
@@ -369,13 +392,13 @@ TEST_F(Eventing, StalledOrDeadSubscriberNeverHoldsTheCaller) {
         EventListener gone;  // a port nobody listens on once this closes
         setenv("KEZ_PORT_5357", std::to_string(gone.port()).c_str(), 1);
     }
-    subscribe(kEventJobStatus);
+    subscribe(kEventJobStatus, "/sink", "127.0.0.2");
     setenv("KEZ_PORT_5357", std::to_string(listener_.port()).c_str(), 1);
     subscribe(kEventJobStatus);
-    const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i) events_side_delivered(job(1, i));
-    const auto queued = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(queued).count(), 200);
+    // The calls returned while the hung subscriber still holds the delivery (each of its events
+    // takes its timeouts): had they waited for delivery, the live one would have both already.
+    EXPECT_LT(listener_.posts().size(), 2u);
     // The live subscriber still gets both, after the stalled one's timeouts.
     const std::vector<EventPost> posts = listener_.wait_for(2, 15000);
     EXPECT_EQ(posts.size(), 2u);
