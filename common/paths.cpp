@@ -20,16 +20,17 @@ std::string path(const std::string& fixed) {
     return root() + fixed;
 }
 
-int port(int default_port) {
-    const std::string name = "KEZ_PORT_" + std::to_string(default_port);
+int setting(const std::string& name, int device_value, long max) {
     const char* v = std::getenv(name.c_str());
-    if (v == nullptr || *v == '\0') return default_port;
+    if (v == nullptr || *v == '\0') return device_value;
     errno = 0;
     char* end = nullptr;
-    const long p = std::strtol(v, &end, 10);
-    if (errno != 0 || end == v || *end != '\0' || p < 1 || p > 65535) return default_port;
-    return int(p);
+    const long n = std::strtol(v, &end, 10);
+    if (errno != 0 || end == v || *end != '\0' || n < 1 || n > max) return device_value;
+    return int(n);
 }
+
+int port(int default_port) { return setting("KEZ_PORT_" + std::to_string(default_port), default_port, 65535); }
 
 }  // namespace kez
 

@@ -19,6 +19,10 @@ std::string root();
 // The port that replaces the device's default port, or the default itself.
 int port(int default_port);
 
+// A whole number from the environment variable (1 to max), else the device's value: bounds and
+// deadlines that tests shorten.
+int setting(const std::string& name, int device_value, long max = 1000000000L);
+
 }  // namespace kez
 
 extern "C" {

@@ -6,6 +6,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include "common/paths.hpp"
 #include "common/records.hpp"
 #include "platform/kvcc/kvcc.h"
 #include "wsdscan/unixsocket.hpp"
@@ -146,8 +147,9 @@ int KEZ_Start_scan(int id, const ScanParam& param, const uint16_t* gamma) {
     printf("dwLastErr = %#x\n", st.dwLastErr);
     printf("wFWInfo = %#x\n", st.wFWInfo);
     int waited = 0;
+    static const int busy_wait_limit_ms = kez::setting("KEZ_BUSY_WAIT_MS", kBusyWaitLimitMs);
     while (st.wFWInfo == KEZ_FW_BUSY) {
-        if (waited >= kBusyWaitLimitMs)
+        if (waited >= busy_wait_limit_ms)
             return scan_refuse(id, ScanEnd::busy, KVCE_START_REJECTED,
                                "Scanner stays busy, start refused");
         printf("Now scanner is busy! Waiting scanner not busy!\n");

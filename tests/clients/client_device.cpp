@@ -32,7 +32,8 @@ int service_start(kez::test::Process& process, const kez::test::TempRoot& root, 
     const auto options = [&](int port) {
         kez::test::ProcessOptions o;
         o.program = program;
-        o.env = {{"KEZ_ROOT", root.path()}, {port_variable, std::to_string(port)}};
+        // A scanner held by another job is given up on after 3 s instead of the device's 30 s.
+        o.env = {{"KEZ_ROOT", root.path()}, {port_variable, std::to_string(port)}, {"KEZ_BUSY_WAIT_MS", "3000"}};
         o.log = root.at("/" + name + ".log");
         return o;
     };
