@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "net.hpp"
 #include "platform/vantor/sim_process.hpp"
 #include "process.hpp"
 #include "temp_root.hpp"
@@ -50,7 +51,9 @@ int thread_count(pid_t pid);
 
 // A TCP connection to 127.0.0.1:port from the loopback source address `from` (127.x.y.z), so
 // that many clients can be told apart by address; -1 when it fails.
-int connect_from(const std::string& from, int port);
+inline int connect_from(const std::string& from, int port) {
+    return kez::test::connect_loopback_from(port, from.c_str());
+}
 
 // The request texts each server answers.
 std::string wsd_scanner_elements_request();

@@ -338,8 +338,12 @@ TEST_F(Hostile, AttributeBombsAndTheLargestBodiesAreAnsweredAtLittleCostWhileASc
         ASSERT_TRUE(conn.read_response(&r));
         const double used = cpu_seconds(c.pid) - before;
         EXPECT_EQ(r.status, c.status) << r.body;
-        if (c.answer_text != nullptr) EXPECT_NE(r.body.find(c.answer_text), std::string::npos) << r.body;
-        if (c.status == 400 && c.answer_text == nullptr) EXPECT_TRUE(conn.peer_closed(5000));
+        if (c.answer_text != nullptr) {
+            EXPECT_NE(r.body.find(c.answer_text), std::string::npos) << r.body;
+        }
+        if (c.status == 400 && c.answer_text == nullptr) {
+            EXPECT_TRUE(conn.peer_closed(5000));
+        }
         // Measured well under 0.1 s each (the report has the figures); generous for busy cores
         // and the sanitizers.
         EXPECT_LT(used, 5.0);
