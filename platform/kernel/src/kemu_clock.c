@@ -37,6 +37,7 @@ void kemu_tick(unsigned long n)
 	while (n--) {
 		jiffies++;
 		blocks_without_progress = 0;
+		kemu_motion_tick();
 		kemu_timers_run();
 		kemu_run_softirqs();
 	}
@@ -100,13 +101,31 @@ void msleep(unsigned int ms)
 	}
 }
 
-void udelay(unsigned long us)
+/* Moves the clock by us microseconds. In process context the ticks it passes run as they do
+ * for a sleeper; a tasklet, a timer or a handler that busy-waits only moves the clock: nothing
+ * runs nested in it, and what fell due runs at the next tick of the test. */
+static void clock_move(unsigned long us)
 {
 	usec_carry += us;
 	while (usec_carry >= 1000000UL / HZ) {
 		usec_carry -= 1000000UL / HZ;
-		kemu_tick(1);
+		if (kemu_in_interrupt())
+			jiffies++;
+		else
+			kemu_tick(1);
 	}
+}
+
+void udelay(unsigned long us) { clock_move(us); }
+
+/* A busy-wait in process context is where a test plays the engine's next events: the blocking
+ * step; elsewhere it moves the clock by a microsecond. */
+void kemu_cpu_relax(void)
+{
+	if (kemu_in_interrupt())
+		clock_move(1);
+	else
+		kemu_block_step();
 }
 
 void ndelay(unsigned long ns) { udelay((ns + 999) / 1000); }

@@ -11,11 +11,18 @@ void kemu_asic_reset(void);
 void kemu_jpeg_reset(void);  /* after kemu_asic_reset, which drops every hook */
 void kemu_selfclear_reset(void);  /* likewise */
 void kemu_irq_reset(void);
+void kemu_motion_reset(void);
 void kemu_files_reset(void);
 void kemu_platform_reset(void);
 
 /* Records a kernel BUG (an API misuse the real kernel would crash on). */
 void kemu_bug(const char *what);
+
+/* Moves the steppers and the paper up to the current tick. */
+void kemu_motion_tick(void);
+
+/* 1 while a tasklet, a timer or an interrupt handler runs. */
+int kemu_in_interrupt(void);
 
 /* Runs expired timers of the current tick. */
 void kemu_timers_run(void);

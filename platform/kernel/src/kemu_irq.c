@@ -5,6 +5,7 @@
 #include <linux/interrupt.h>
 #include <linux/timer.h>
 #include <linux/errno.h>
+#include <linux/spinlock.h>
 
 #include "kemu/kemu.h"
 #include "kemu_internal.h"
@@ -53,11 +54,19 @@ void kemu_irq_reset(void)
 }
 
 int kemu_in_hardirq(void) { return in_hardirq; }
+int kemu_in_interrupt(void) { return in_hardirq || in_softirq; }
 unsigned long kemu_irqoff_span(void) { return irqs_off && !in_hardirq ? irqoff_span : 0; }
 unsigned long kemu_irq_disabled_count(void) { return irq_disabled; }
 unsigned long kemu_handler_runs(void) { return handler_runs; }
 unsigned long kemu_irqs_held(void) { return held; }
 int kemu_irqs_disabled(void) { return irqs_off; }
+
+void kemu_spin_acquire(int *locked)
+{
+	if (*locked)
+		kemu_bug("spin lock taken while it is held");
+	*locked = 1;
+}
 
 void kemu_request_irq_fail_at(int n) { request_fail_countdown = n; }
 

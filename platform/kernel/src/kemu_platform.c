@@ -59,6 +59,7 @@ void kemu_reset(void)
 	kemu_jpeg_reset();
 	kemu_selfclear_reset();
 	kemu_irq_reset();
+	kemu_motion_reset();
 	kemu_files_reset();
 	kemu_platform_reset();
 }

@@ -5,14 +5,20 @@
 
 #include <linux/irqflags.h>
 #include <linux/preempt.h>
+#include <linux/kemu_cdecl.h>
 
 typedef struct { int kemu_locked; } spinlock_t;
 
+KEMU_BEGIN_DECLS
+/* Takes the lock; taking it again while it is held is a BUG (on one CPU it would hang). */
+void kemu_spin_acquire(int *locked);
+KEMU_END_DECLS
+
 #define DEFINE_SPINLOCK(x) spinlock_t x = { 0 }
 #define spin_lock_init(l) ((l)->kemu_locked = 0)
-#define spin_lock(l) ((l)->kemu_locked = 1)
+#define spin_lock(l) kemu_spin_acquire(&(l)->kemu_locked)
 #define spin_unlock(l) ((l)->kemu_locked = 0)
-#define spin_lock_irqsave(l, flags) do { local_irq_save(flags); (l)->kemu_locked = 1; } while (0)
+#define spin_lock_irqsave(l, flags) do { local_irq_save(flags); kemu_spin_acquire(&(l)->kemu_locked); } while (0)
 #define spin_unlock_irqrestore(l, flags) do { (l)->kemu_locked = 0; local_irq_restore(flags); } while (0)
 
 #endif
