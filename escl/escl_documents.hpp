@@ -58,6 +58,10 @@ private:
     scan__ScannerStatusType record_;
 };
 
+// The ScannerStatus document while no device program answers: State "Stopped", the job list as
+// it is; written and copied as eSCL_GetScanStatus does.
+int stopped_status_document(char **out, int *length);
+
 // A calloc'd, NUL-terminated copy of the bytes (the GET convention); 0, or -1 when empty.
 int copy_out(const std::string &bytes, char **out, int *length);
 

@@ -963,6 +963,13 @@ int read_capabilities(struct soap *soap, scan__ScannerCapabilitiesType &caps)
     return err;
 }
 
+SettingsRead::SettingsRead(const char *body, int length)
+    : body_(body), length_(length), ctx_(std::make_unique<BindingContext>(MODE_UTF8_IGNORENS))
+{
+    if (*ctx_)
+        error_ = read_settings(ctx_->get(), body, length, settings_);
+}
+
 }  // namespace kez::escl
 
 namespace {
@@ -1021,7 +1028,7 @@ void print_scanparam(const ScanParam &p)
 // no source byte and no stored-job part (the filed request is the job itself, so a full list
 // must not refuse it), does not refuse its input source and always computes its tone tables.
 // The caller holds escl_parse_mutex.
-int parse_settings(const char *body, int length, ScanParam *param, GammaStr *gamma, MultipickExclusionBlock *block,
+int parse_settings(const SettingsRead &read, ScanParam *param, GammaStr *gamma, MultipickExclusionBlock *block,
                    int newest_job_id, int source, bool reserve)
 {
     do_fill_scanparam(param);
@@ -1029,11 +1036,11 @@ int parse_settings(const char *body, int length, ScanParam *param, GammaStr *gam
     Multipick_dwIgnoreAreaExtent = 0;
     prepare_capabilities(!reserve);
 
-    BindingContext body_ctx(MODE_UTF8_IGNORENS), caps_ctx(MODE_UTF8_LENIENT);
-    if (!body_ctx || !caps_ctx)
+    BindingContext caps_ctx(MODE_UTF8_LENIENT);
+    if (!read.context() || !caps_ctx)
         return -1;
-    scan__ScanSettingsType s;
-    int err = read_settings(body_ctx.get(), body, length, s);
+    const scan__ScanSettingsType &s = read.settings();
+    const int err = read.error();
     std::printf("soap_read_scan__ScanSettingsType error=%d\n", err);
     scan__ScannerCapabilitiesType caps;
     int caps_err = read_capabilities(caps_ctx.get(), caps);
@@ -1066,7 +1073,7 @@ int parse_settings(const char *body, int length, ScanParam *param, GammaStr *gam
         if (s.scan__StoredJobRequest->scan__JobName || s.scan__StoredJobRequest->scan__PIN) {
             if (!caps.scan__StoredJobRequestSupport)
                 return -1;
-            return file_reserve_job(body, length, newest_job_id);
+            return file_reserve_job(read.body(), read.length(), newest_job_id);
         }
     }
 
@@ -1115,6 +1122,20 @@ int parse_settings(const char *body, int length, ScanParam *param, GammaStr *gam
 
 }  // namespace
 
+namespace kez::escl {
+
+int parse_scan_settings(const SettingsRead &read, ScanParam *param, GammaStr *gamma, MultipickExclusionBlock *block,
+                        int newest_job_id, int source)
+{
+    if (!read.body() || !param || !gamma || !block)
+        return -1;
+    std::lock_guard<std::mutex> guard(escl_parse_mutex);
+    std::printf("gsoap mode:%s\n", "eSCL_ParseScanParam");
+    return parse_settings(read, param, gamma, block, newest_job_id, source, false);
+}
+
+}  // namespace kez::escl
+
 extern "C" {
 
 void do_fill_scanparam(ScanParam *param)
@@ -1134,9 +1155,8 @@ int eSCL_ParseScanParam(const char *body, int length, ScanParam *param, GammaStr
 {
     if (!body || !param || !gamma || !block)
         return -1;
-    std::lock_guard<std::mutex> guard(escl_parse_mutex);
-    std::printf("gsoap mode:%s\n", __func__);
-    return parse_settings(body, length, param, gamma, block, newest_job_id, source, false);
+    const SettingsRead read(body, length);
+    return parse_scan_settings(read, param, gamma, block, newest_job_id, source);
 }
 
 int eSCL_ParseScanParam_forReserveJobSet(const char *, ScanParam *param, GammaStr *gamma,
@@ -1154,7 +1174,8 @@ int eSCL_ParseScanParam_forReserveJobSet(const char *, ScanParam *param, GammaSt
         std::printf("!!!!!!!!!!!!!!!!!!!!!!!!!error = %d!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! \n", SOAP_EOF);
         return -1;
     }
-    return parse_settings(settings.c_str(), int(settings.size()), param, gamma, block, 0, ESCL_SOURCE_NETWORK, true);
+    const SettingsRead read(settings.c_str(), int(settings.size()));
+    return parse_settings(read, param, gamma, block, 0, ESCL_SOURCE_NETWORK, true);
 }
 
 }  // extern "C"

@@ -89,6 +89,16 @@ std::atomic<int> m_isCurrnetBlockSent{0};
 
 }  // extern "C"
 
+// ---- job_owner_mutex ----------------------------------------------------------------------------
+
+namespace kez::escl {
+
+std::mutex job_owner_mutex;
+// Never destroyed: a request thread may still ask for an owner while the host exits.
+std::vector<JobOwner> &job_owners = *new std::vector<JobOwner>;
+
+}  // namespace kez::escl
+
 // ---- the other locks ----------------------------------------------------------------------------
 
 namespace kez::escl {

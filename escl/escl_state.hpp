@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "common/kez_records.h"
@@ -123,6 +124,20 @@ extern std::atomic<int> m_isCurrnetBlockSent;  // 1 once the web server has sent
 }  // extern "C"
 
 namespace kez::escl {
+
+// ---- job_owner_mutex: who created each recent job --------------------------------------------
+
+// The peer address that created a job (empty for a caller that gave none). Only that address may
+// take the job's documents or cancel it; status documents still list every job.
+struct JobOwner {
+    int job_id;
+    std::string client;
+};
+extern std::mutex job_owner_mutex;
+// Newest last; a job id given again replaces its entry. More than any job list or stored-job
+// list holds, so no listed job loses its owner.
+extern std::vector<JobOwner> &job_owners;
+constexpr std::size_t kJobOwnersKept = 32;
 
 // ---- the other locks ----------------------------------------------------------------------------
 

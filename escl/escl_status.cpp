@@ -473,6 +473,31 @@ StatusCache &status_cache()
 
 }  // namespace
 
+namespace kez::escl {
+
+int stopped_status_document(char **out, int *length)
+{
+    StatusFile file(status_path());
+    if (!file.is_open() || !file.soap())
+        return -1;
+    file.read();
+    // No device program: the scanner can take no job. Its feeder's state is not known, and the
+    // job list stays as it was.
+    scan__ScannerStatusType &st = file.record();
+    st.pwg__Version = (char *)"2.9";
+    st.pwg__State = STATE_STOPPED;
+    st.pwg__StateReasons = nullptr;
+    st.scan__AdfState = nullptr;
+    file.write();
+    const std::string document = file.text();
+    file.release();
+    if (!out)
+        return 0;
+    return copy_out(document, out, length);
+}
+
+}  // namespace kez::escl
+
 extern "C" {
 
 int eSCL_GetScanStatus(const ScannerStatus *reply, char **out, int *length, int flatbed)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "common/kez_records.h"
 #include "davuH.h"
+#include "document_file.hpp"
 
 namespace kez::escl {
 
@@ -41,5 +43,35 @@ int read_settings(struct soap *soap, const char *body, int length, scan__ScanSet
 
 // Reads the capabilities file into caps; a partial read keeps what was read.
 int read_capabilities(struct soap *soap, scan__ScannerCapabilitiesType &caps);
+
+// A posted body read as ScanSettings. Reading is the part of a parse whose cost the client
+// decides, so the scan start reads the body before it takes any lock; the record lives in the
+// object's own context. The body must outlive the object (a stored job files it as it came).
+class SettingsRead {
+public:
+    SettingsRead(const char *body, int length);
+    SettingsRead(const SettingsRead &) = delete;
+    SettingsRead &operator=(const SettingsRead &) = delete;
+
+    const char *body() const { return body_; }
+    int length() const { return length_; }
+    // The runtime's error of the read (0 when read whole).
+    int error() const { return error_; }
+    const scan__ScanSettingsType &settings() const { return settings_; }
+    // Null when no context could be made.
+    struct soap *context() const { return *ctx_ ? ctx_->get() : nullptr; }
+
+private:
+    const char *body_;
+    int length_;
+    std::unique_ptr<kez::davu::BindingContext> ctx_;
+    scan__ScanSettingsType settings_;
+    int error_ = -1;
+};
+
+// eSCL_ParseScanParam on a body already read: takes escl_parse_mutex for the checks and the
+// tone tables, never for the reading.
+int parse_scan_settings(const SettingsRead &read, ScanParam *param, GammaStr *gamma, MultipickExclusionBlock *block,
+                        int newest_job_id, int source);
 
 }  // namespace kez::escl

@@ -12,6 +12,7 @@
 
 #include "common/records.hpp"
 #include "escl/engine/engine_state.hpp"
+#include "escl/escl_documents.hpp"
 
 namespace kez::escl {
 
@@ -226,12 +227,11 @@ int eSCL_GetScannerLastError(int fd)
 int escl_get_scanner_status(int fd, char **out, int *length)
 {
     ScannerStatus st{};
-    if (status_inquiry().inquire(fd, &st) != 0) {
-        std::printf("Return 0 since kez_inquire_scanner_status fail...cmdsockfd=%d\n", fd);
-        return 0;
-    }
+    const bool answered = status_inquiry().inquire(fd, &st) == 0;
+    if (!answered)
+        std::printf("kez_inquire_scanner_status fail...cmdsockfd=%d, the scanner is Stopped\n", fd);
     std::lock_guard<std::mutex> g(scan_job_mutex);
-    return eSCL_GetScanStatus(&st, out, length, FBorADF.load());
+    return answered ? eSCL_GetScanStatus(&st, out, length, FBorADF.load()) : kez::escl::stopped_status_document(out, length);
 }
 
 int escl_stop_scan(int fd)

@@ -73,6 +73,8 @@ void start_and_read_back(int fd, int mode, const ScanParam &param);
 void set_scan_scanning_jobstatus(int state);
 void set_scan_specific_jobstatus(int state, int id, bool with_counts);
 void set_scan_job_status_forReserveJob(int state, int id);
+// The job was created by that peer address (null: a caller that gave none).
+void record_job_owner(int job_id, const char *client);
 
 // ---- receive thread (receive_thread.cpp) ----
 // 0, 409 when a thread already runs, -1 when none could be created; job_id is the job the

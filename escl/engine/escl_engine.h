@@ -35,10 +35,23 @@ enum { ESCL_SRC_USB = 0, ESCL_SRC_ETH0 = 1, ESCL_SRC_WLAN0 = 2, ESCL_SRC_WLAN1 =
 
 /* ---- host calls ----------------------------------------------------------------------------- */
 
+/* The largest ScanSettings body a POST may carry: the real clients' bodies are under 1 KiB, and
+ * one with every element of the vocabulary and the longest stored-job name and PIN stays under
+ * 4 KiB. A larger body is refused (413) before it is read. */
+#define ESCL_SCANSETTINGS_MAX_BYTES (16 * 1024)
+
 /* POST /eSCL/ScanJobs. fd: the connected action-server socket; image_fd: address of the
- * descriptor the receive thread reads block records from. 201, 409, 503, or 0 (scanner in a
- * state other than idle or busy). */
+ * descriptor the receive thread reads block records from. 201, 409, 413 (body above
+ * ESCL_SCANSETTINGS_MAX_BYTES), 503, or 0 (scanner in a state other than idle or busy). The
+ * body is read before the start takes its lock, so a slow body holds no other client's POST. */
 int escl_start_scan(int fd, int *image_fd, const char *body, int length);
+/* The same for a network client: client is the peer address of the request (numeric text), the
+ * job's owner; with 201, *job_id (when given) is the id of the job this call created. */
+int escl_start_scan_from(int fd, int *image_fd, const char *body, int length, const char *client, int *job_id);
+/* 1 when the job was created by that peer address (null: by a caller that gave none), else 0,
+ * also for a job this process does not know. Only the owner takes a job's documents or cancels
+ * it. */
+int escl_job_belongs_to(int job_id, const char *client);
 int escl_cancel_scan(void);
 int escl_stop_scan(int fd);
 

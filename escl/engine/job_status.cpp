@@ -1,6 +1,7 @@
 // The job-record writers that keep the ScannerStatus job list, the image information of
 // completed sides, and the plain accessors.
 #include <cstdio>
+#include <string>
 
 #include "escl/engine/engine_state.hpp"
 
@@ -41,6 +42,19 @@ void set_scan_job_status_forReserveJob(int state, int id)
         EsclJobStatus job{id, state, 0, 0, 0};
         eSCL_FWUpdateScanJobInfo(&job);
     }
+}
+
+void record_job_owner(int job_id, const char *client)
+{
+    std::lock_guard<std::mutex> g(job_owner_mutex);
+    for (auto it = job_owners.begin(); it != job_owners.end(); ++it)
+        if (it->job_id == job_id) {
+            job_owners.erase(it);
+            break;
+        }
+    job_owners.push_back(JobOwner{job_id, client ? client : ""});
+    if (job_owners.size() > kJobOwnersKept)
+        job_owners.erase(job_owners.begin());
 }
 
 }  // namespace kez::escl
@@ -96,6 +110,15 @@ int escl_setScanningJobID(int id)
     return id;
 }
 int escl_get_jobid(void) { return escl_scan_job_id; }
+int escl_job_belongs_to(int job_id, const char *client)
+{
+    const std::string who = client ? client : "";
+    std::lock_guard<std::mutex> g(job_owner_mutex);
+    for (const JobOwner &o : job_owners)
+        if (o.job_id == job_id)
+            return o.client == who ? 1 : 0;
+    return 0;
+}
 int escl_is_scanthread_exist(void) { return receiveimage_thread.load() != 0; }
 int escl_is_scanning(void) { return receiveimage_thread.load() != 0; }
 int escl_is_scanning_sts_change(void) { return scanning_sts_change; }

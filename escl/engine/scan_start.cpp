@@ -7,6 +7,7 @@
 
 #include "common/records.hpp"
 #include "escl/engine/engine_state.hpp"
+#include "escl/settings_checks.hpp"
 #include "platform/kvcc/kvcc.h"
 
 namespace kez::escl {
@@ -74,8 +75,9 @@ void start_and_read_back(int fd, int mode, const ScanParam &param)
 
 namespace {
 
-int start_scan_locked(int fd, int *image_fd, const char *body, int length)
+int start_scan_locked(int fd, int *image_fd, const SettingsRead &read, const char *client, int *created_id)
 {
+    const char *body = read.body();
     FBorADF = 0;
     if (receiveimage_thread.load() != 0 && g_esclscan_src == ESCL_SRC_USB) {
         std::printf("receiveimage_thread = %lu exist and from USB, Override!\n",
@@ -122,7 +124,7 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
     ScanParam param{};
     do_fill_scanparam(&param);
     MultipickExclusionBlock multipick{};
-    int parsed = eSCL_ParseScanParam(body, length, &param, &gamma, &multipick, first_id, g_esclscan_src);
+    int parsed = parse_scan_settings(read, &param, &gamma, &multipick, first_id, g_esclscan_src);
     if (param.dwADF == KEZ_ADF_FLATBED)
         FBorADF = 1;
     if (parsed == -1) {
@@ -130,7 +132,9 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
         return 409;
     }
     if (parsed == 200) {
+        record_job_owner(job_id, client);
         set_scan_job_status_forReserveJob(ESCL_JOB_STORED, job_id);
+        *created_id = job_id;
         return 201;
     }
 
@@ -164,6 +168,7 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
     // The job is listed, and named the scanning job, before its thread runs: the thread's state
     // changes always find it, a fast scan's final state is never overwritten by the start's
     // "created", and a NextDocument that follows the 201 at once finds its job.
+    record_job_owner(job_id, client);
     if (g_is_reserverdjobsScan == 0)
         escl_setScanningJobID(job_id);
     {
@@ -182,16 +187,36 @@ int start_scan_locked(int fd, int *image_fd, const char *body, int length)
         set_scan_specific_jobstatus(ESCL_JOB_ABORTED, job_id, false);
         return created == 409 ? 409 : 503;
     }
+    *created_id = job_id;
     return 201;
 }
 
 }  // namespace
 }  // namespace kez::escl
 
+extern "C" int escl_start_scan_from(int fd, int *image_fd, const char *body, int length, const char *client,
+                                    int *job_id)
+{
+    if (length > ESCL_SCANSETTINGS_MAX_BYTES) {
+        std::printf("Return 413 since the ScanSettings body has %d bytes\n", length);
+        return 413;
+    }
+    // Read before the lock: only the checks and the scanner's exchanges are one start at a time.
+    const kez::escl::SettingsRead read(body, length);
+    int created = 0;
+    int rc;
+    {
+        std::lock_guard<std::mutex> g(kez::escl::start_mutex);
+        rc = kez::escl::start_scan_locked(fd, image_fd, read, client, &created);
+    }
+    if (rc == 201 && job_id)
+        *job_id = created;
+    return rc;
+}
+
 extern "C" int escl_start_scan(int fd, int *image_fd, const char *body, int length)
 {
-    std::lock_guard<std::mutex> g(kez::escl::start_mutex);
-    return kez::escl::start_scan_locked(fd, image_fd, body, length);
+    return escl_start_scan_from(fd, image_fd, body, length, nullptr, nullptr);
 }
 
 extern "C" int eSCL_Notify_AllImgSentDone(int fd, int, int)

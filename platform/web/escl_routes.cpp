@@ -30,9 +30,11 @@ struct Engine {
     decltype(&escl_cancel_scan) cancel = nullptr;
     decltype(&escl_getScanningJobID) scanning_id = nullptr;
     decltype(&escl_is_scanthread_exist) thread_exists = nullptr;
+    decltype(&escl_job_belongs_to) belongs_to = nullptr;
 
     explicit Engine(const HandlerLibrary &l)
     {
+        belongs_to = reinterpret_cast<decltype(belongs_to)>(l.symbol("escl_job_belongs_to"));
         wait_block = reinterpret_cast<decltype(wait_block)>(l.symbol("do_wait_current_block_info"));
         block_done = reinterpret_cast<decltype(block_done)>(l.symbol("do_notify_send_CurrentBlock_done"));
         init_sem = reinterpret_cast<decltype(init_sem)>(l.symbol("do_init_wait_esclscan_sem"));
@@ -43,8 +45,12 @@ struct Engine {
     }
     bool ok() const
     {
-        return wait_block && block_done && init_sem && wait_sem && cancel && scanning_id && thread_exists;
+        return wait_block && block_done && init_sem && wait_sem && cancel && scanning_id && thread_exists &&
+               belongs_to;
     }
+    // Another host's job is answered as one that does not exist: its sides and its cancel are
+    // its creator's alone.
+    bool owns(int job_id, const Request &request) const { return belongs_to(job_id, request.peer.c_str()) == 1; }
 };
 
 // How long one wait for an offered block lasts before the thread's state is asked again.
@@ -222,12 +228,12 @@ int job_of(const std::string &path, std::string *rest)
     return int(id);
 }
 
-Response next_document(const HandlerLibrary &library, int job_id)
+Response next_document(const HandlerLibrary &library, const Request &request, int job_id)
 {
     Engine engine(library);
     if (!engine.ok())
         return missing_handler();
-    if (job_id != engine.scanning_id())
+    if (job_id != engine.scanning_id() || !engine.owns(job_id, request))
         return text(404, "no such job\n");
     side_slot.take();
     BlockImageStatus rec{};
@@ -247,8 +253,6 @@ Response next_document(const HandlerLibrary &library, int job_id)
     r.stream = std::make_shared<SideStream>(engine, rec, position);
     return r;
 }
-
-std::mutex post_mutex;  // one POST at a time, so the Location names the job that POST created
 
 }  // namespace
 
@@ -271,24 +275,26 @@ Response get_escl_status(const HandlerLibrary &library, const Route &route, cons
 
 Response post_escl_scan_job(const HandlerLibrary &library, const Route &route, const Request &request)
 {
-    auto start = reinterpret_cast<decltype(&escl_start_scan)>(library.symbol(route.symbol));
-    auto job_id = reinterpret_cast<decltype(&escl_get_jobid)>(library.symbol("escl_get_jobid"));
+    auto start = reinterpret_cast<decltype(&escl_start_scan_from)>(library.symbol(route.symbol));
     auto set_source = reinterpret_cast<decltype(&escl_set_scan_source)>(library.symbol("escl_set_scan_source"));
-    if (!start || !job_id || !set_source)
+    if (!start || !set_source)
         return missing_handler();
-    std::lock_guard<std::mutex> g(post_mutex);
     // Clients reach this host over its wired link.
     set_source(ESCL_SRC_ETH0);
+    // No lock here: the start names the job it created, and reads the body before it takes its
+    // own lock, so a slow or large POST holds no other client's.
+    int job_id = 0;
     int rc = start(scanner_sockets().command, &scanner_sockets().image, request.body.c_str(),
-                   int(request.body.size()));
+                   int(request.body.size()), request.peer.c_str(), &job_id);
     if (rc == 201) {
         Response r{201, "text/plain", "", ""};
-        std::string path = "/eSCL/ScanJobs/" + std::to_string(job_id());
-        r.location = request.host.empty() ? path : "http://" + request.host + path;
+        r.location = absolute_location(request, "/eSCL/ScanJobs/" + std::to_string(job_id));
         return r;
     }
     if (rc == 409)
         return text(409, "scan settings refused or no paper\n");
+    if (rc == 413)
+        return text(413, "scan settings too large\n");
     // 503, and 0 for a scanner in a state other than idle or busy: not available now.
     return text(503, "scanner busy\n");
 }
@@ -300,7 +306,7 @@ Response get_escl_scan_job(const HandlerLibrary &library, const Route &, const R
     if (id < 0)
         return text(404, "not found\n");
     if (rest == "/NextDocument")
-        return next_document(library, id);
+        return next_document(library, request, id);
     if (rest == "/ScanImageInfo") {
         auto fn = reinterpret_cast<decltype(&escl_get_scanimageinfo)>(library.symbol("escl_get_scanimageinfo"));
         if (!fn)
@@ -328,6 +334,8 @@ Response delete_escl_scan_job(const HandlerLibrary &library, const Route &, cons
     // A stored job is cancelled with its filed settings and its entry in the scanner's list.
     auto filed = reinterpret_cast<decltype(&parse_ReserveScanJob_Setting)>(library.symbol("parse_ReserveScanJob_Setting"));
     auto cancel_stored = reinterpret_cast<decltype(&escl_cancel_RJscan)>(library.symbol("escl_cancel_RJscan"));
+    if (!engine.owns(id, request))
+        return text(404, "no such job\n");
     if (filed && cancel_stored && filed(nullptr, id) == 0)
         return Response{cancel_stored(scanner_sockets().command, id), "text/plain", ""};
     // Otherwise only the job being scanned can be cancelled; a finished or unknown job is gone.

@@ -1,6 +1,9 @@
 // Resources of the web server and the adapters that call the handler library.
 #include "routes.hpp"
 
+#include <netdb.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +40,7 @@ const Route escl_routes[] = {
     {"PUT", "/eSCL/ScanBufferInfo", "escl_get_scanbufferinfo", post_document, false},
     {"POST", "/eSCL/ScanBufferInfo", "escl_get_scanbufferinfo", post_document, false},
     {"GET", "/eSCL/ScannerStatus", "escl_get_scanner_status", get_escl_status, false},
-    {"POST", "/eSCL/ScanJobs", "escl_start_scan", post_escl_scan_job, false},
+    {"POST", "/eSCL/ScanJobs", "escl_start_scan_from", post_escl_scan_job, false},
     {"GET", "/eSCL/ScanJobs/", nullptr, get_escl_scan_job, false},
     {"DELETE", "/eSCL/ScanJobs/", "escl_cancel_scan", delete_escl_scan_job, false},
 };
@@ -149,6 +152,17 @@ Response get_static_document(const HandlerLibrary &library, const Route &route, 
 std::string absolute_location(const Request &request, const std::string &path)
 {
     return request.host.empty() ? path : "http://" + request.host + path;
+}
+
+std::string peer_address(const struct sockaddr *address)
+{
+    if (!address)
+        return "";
+    const socklen_t size = address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    char text[NI_MAXHOST];
+    if (getnameinfo(address, size, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+        return "";
+    return text;
 }
 
 std::vector<std::string> path_arguments(const Route &route, const std::string &path)

@@ -3,6 +3,7 @@
 // convention, a new adapter).
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -19,7 +20,12 @@ struct Request {
     std::string query;  // after '?', may be empty
     std::string body;
     std::string host;   // the Host header, may be empty
+    std::string peer;   // the client's address as numeric text (peer_address), may be empty
 };
+
+// The numeric text of a peer's socket address ("127.0.0.2", "::1"; an IPv4 peer of a dual-stack
+// socket as "::ffff:127.0.0.2"), "" when it has none.
+std::string peer_address(const struct sockaddr *address);
 
 // A response body produced while it is sent. read() fills at most max bytes and returns their
 // count, 0 at the end of the body, or -1 when the body cannot be completed (the connection is

@@ -296,6 +296,8 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
     request.body = std::move(state->body);
     if (const char *host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
         request.host = host;
+    if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+        request.peer = peer_address(info->client_addr);
     const Route *route = find_route(request);
     MHD_Result queued;
     if (needs_administrator(request, route) && administrator_refused(connection, *library, &queued)) {
