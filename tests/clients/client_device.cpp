@@ -95,6 +95,15 @@ void ClientDevice::start(const std::string& scenario) {
     ok_ = true;
 }
 
+bool ClientDevice::restart_device(const std::string& scenario) {
+    sim_.reset();
+    vantor::SimProcess::Options o;
+    o.scenario = scenario;
+    o.root = root_.path();
+    sim_ = std::make_unique<vantor::SimProcess>(o);
+    return sim_->ok();
+}
+
 std::string ClientDevice::device_name(Protocol p) {
     // sane-airscan numbers the configured devices in the order of the file.
     return p == Protocol::wsd ? "airscan:w0:KEZ WSD" : "airscan:e1:KEZ eSCL";

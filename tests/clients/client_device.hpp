@@ -32,6 +32,10 @@ public:
     const std::string& why() const { return why_; }
     const std::string& root() const { return root_.path(); }
     vantor::SimProcess& sim() { return *sim_; }
+    // Stops the device-program stand-in and starts it again in the same root with the
+    // scenario, the services left running (as when the main device program restarts); false
+    // when it does not come back.
+    bool restart_device(const std::string& scenario);
     int wsd_port() const { return wsd_port_; }
     int escl_port() const { return escl_port_; }
     // SANE_CONFIG_DIR for sane-airscan.

@@ -1,6 +1,7 @@
 // sane-airscan's scanimage scanning the whole simulated scanner over WSD and eSCL, as a user does:
 // the pages come in paper order (read from the pages' own labels), a jam in the middle of a scan
-// is named a jam, and a WSD scan while an eSCL job holds the scanner ends "Device busy".
+// is named a jam, scans go on after the device program restarts, and a WSD scan while an eSCL job
+// holds the scanner ends "Device busy".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +73,17 @@ TEST_P(SaneAirscan, JamInTheMiddleOfAScanIsReportedAsAJam) {
     device.sim().set_scenario("sheets=1\n");
     const ScanRun next = scanimage(device, GetParam(), grey_scan("ADF"));
     EXPECT_EQ(labels_of(next, 1), (std::vector<PageLabel>{{1, 1}})) << next.output << device.logs();
+}
+
+TEST_P(SaneAirscan, ScansGoOnAfterTheDeviceProgramRestarts) {
+    ClientDevice device("sheets=1\n");
+    ASSERT_TRUE(device.ok()) << device.why();
+    const ScanRun before = scanimage(device, GetParam(), grey_scan("ADF"));
+    ASSERT_EQ(labels_of(before, 1), (std::vector<PageLabel>{{1, 1}})) << before.output << device.logs();
+    // The main device program restarts under the running services, which are not restarted.
+    ASSERT_TRUE(device.restart_device("sheets=2\n")) << device.logs();
+    const ScanRun after = scanimage(device, GetParam(), grey_scan("ADF"));
+    EXPECT_EQ(labels_of(after, 2), (std::vector<PageLabel>{{1, 1}, {2, 1}})) << after.output << device.logs();
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, SaneAirscan, ::testing::Values(Protocol::wsd, Protocol::escl),
