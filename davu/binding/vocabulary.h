@@ -7,4 +7,7 @@
 #import "wifi.h"
 #import "davu.h"
 #import "map.h"
+#import "prd.h"
+#import "ps.h"
+#import "pu.h"
 #import "escl.h"
