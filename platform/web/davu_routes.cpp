@@ -20,6 +20,11 @@ const Route named_routes[] = {
     {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_davu_document, false},
     {"GET", "/DevMgmt/SecurityDyn.xml", "DAVU_GetSecurityDyn", get_davu_static, false},
     {"GET", "/DevMgmt/SecurityCap.xml", "DAVU_GetSecurityCap", get_davu_static, false},
+    {"GET", "/Jobs/JobList", "DAVU_GetJobList", get_davu_document, false},
+    {"GET", "/Jobs/JobsManifest.xml", "DAVU_GetJobsManifest", get_davu_static, false},
+    {"GET", "/Jobs/JobList/*", "DAVU_Get_JobXMLById", get_davu_document, false},
+    // The job the body's j:JobUrl names is updated.
+    {"PUT", "/Jobs/JobList/", "DAVU_Put_SpecificJobXML", put_davu_body, false},
 };
 
 // Static documents of each service, by the templates' names below the prefix.
