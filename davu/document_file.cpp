@@ -16,7 +16,16 @@
 
 namespace kez::davu {
 
-BindingContext::BindingContext(int mode) : soap_(soap_new2(mode, mode)) {}
+// A document nested deeper than this fails with SOAP_LEVEL: the readers recurse once per level
+// (a resource map nests without end), and the runtime's own bound of 10000 levels would run them
+// off a request thread's stack first.
+constexpr unsigned kNestingBound = 64;
+
+BindingContext::BindingContext(int mode) : soap_(soap_new2(mode, mode))
+{
+    if (soap_)
+        soap_->maxlevel = kNestingBound;
+}
 
 BindingContext::~BindingContext()
 {

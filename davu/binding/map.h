@@ -6,16 +6,22 @@ extern typedef int map__Base;
 extern typedef int map__Verb;
 extern typedef int map__Role;
 
+// Elements after the named members are kept as literal XML, each one whole and in document
+// order, in strict reading too, and written back unchanged. A captured element keeps only the
+// namespace declarations it carries itself.
 struct map__ResourceLink
 {
     dd__URI dd__ResourceURI 1;
     map__Base *map__Base_ 0;
-    _XML __any 0;
+    int __size 0;
+    _XML *__any;
 };
 
+// The resource type has no named member: its whole content is literal XML.
 struct _map__ResourceType
 {
-    _XML __any 0;
+    int __size 0;
+    _XML *__any;
 };
 
 struct map__Roles
@@ -54,8 +60,13 @@ union _map__union_XmlElement
     _XML __any;
 };
 
+// Selector 1 the element name, 2 the element itself as literal XML, anything else none.
 struct map__XmlElement
 {
+    // Attributes of the choice element are kept as given. The member also gives the element a
+    // child loop of its own: an empty element, with or without its end tag, reads as selector 0,
+    // and a second alternative meets the strict refusal instead of being skipped unseen.
+    @_XML __anyAttribute;
     int __union_XmlElement;
     union _map__union_XmlElement union_XmlElement;
 };

@@ -10,4 +10,5 @@
 #import "prd.h"
 #import "ps.h"
 #import "pu.h"
+#import "io.h"
 #import "escl.h"

@@ -69,4 +69,53 @@ inline std::string write(int mode, const std::function<int(struct soap *)> &put)
     return s;
 }
 
+// Reads text as a T in the given word and writes the record back under the same root tag; the
+// error of the read (the written document is "" when it failed).
+struct Trip {
+    int error = 0;
+    std::string written;
+};
+
+template <class T>
+using Get = T *(*)(struct soap *, T *, const char *, const char *);
+template <class T>
+using Put = int (*)(struct soap *, const T *, const char *, const char *);
+
+template <class T>
+Trip read_and_write(int mode, const std::string &root, const std::string &text, Get<T> get, Put<T> put)
+{
+    Trip trip;
+    Reader r(mode, text);
+    T record;
+    trip.error = r.read([&](struct soap *s) { return get(s, &record, nullptr, nullptr); });
+    if (!trip.error)
+        trip.written = kez::test::write(mode, [&](struct soap *s) { return put(s, &record, root.c_str(), ""); });
+    return trip;
+}
+
+// One type's reader and writer, by name.
+struct Binding {
+    std::function<Trip(int mode, const std::string &root, const std::string &text)> trip;
+    std::function<std::string(int mode, const std::string &root)> write_default;
+};
+
+template <class T>
+Binding binding_of(Get<T> get, Put<T> put, void (*reset)(struct soap *, T *))
+{
+    return Binding{[=](int mode, const std::string &root, const std::string &text) {
+                       return read_and_write<T>(mode, root, text, get, put);
+                   },
+                   [=](int mode, const std::string &root) {
+                       return kez::test::write(mode, [&](struct soap *s) {
+                           T record;
+                           reset(s, &record);
+                           return put(s, &record, root.c_str(), "");
+                       });
+                   }};
+}
+
 }  // namespace kez::test
+
+// The Binding of the type T by its generated names.
+#define BINDING(T) kez::test::binding_of<T>(soap_get_##T, soap_put_##T, soap_default_##T)
+

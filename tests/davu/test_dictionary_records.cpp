@@ -25,52 +25,10 @@ std::string doc(const std::string &root, const std::string &body, const std::str
     return dd_document(root, body, attributes);
 }
 
-// Reads text as a T in the given word and writes the record back under the same root tag; the
-// error of the read (the written document is "" when it failed).
-struct Trip {
-    int error = 0;
-    std::string written;
-};
-
-template <class T>
-using Get = T *(*)(struct soap *, T *, const char *, const char *);
-template <class T>
-using Put = int (*)(struct soap *, const T *, const char *, const char *);
-
-template <class T>
-Trip read_and_write(int mode, const std::string &root, const std::string &text, Get<T> get, Put<T> put)
-{
-    Trip trip;
-    Reader r(mode, text);
-    T record;
-    trip.error = r.read([&](struct soap *s) { return get(s, &record, nullptr, nullptr); });
-    if (!trip.error)
-        trip.written = kez::test::write(mode, [&](struct soap *s) { return put(s, &record, root.c_str(), ""); });
-    return trip;
-}
-
-// One type's reader and writer, by name.
-struct Binding {
-    std::function<Trip(int mode, const std::string &root, const std::string &text)> trip;
-    std::function<std::string(int mode, const std::string &root)> write_default;
-};
-
-template <class T>
-Binding binding_of(Get<T> get, Put<T> put, void (*reset)(struct soap *, T *))
-{
-    return Binding{[=](int mode, const std::string &root, const std::string &text) {
-                       return read_and_write<T>(mode, root, text, get, put);
-                   },
-                   [=](int mode, const std::string &root) {
-                       return kez::test::write(mode, [&](struct soap *s) {
-                           T record;
-                           reset(s, &record);
-                           return put(s, &record, root.c_str(), "");
-                       });
-                   }};
-}
-
-#define BINDING(T) binding_of<T>(soap_get_##T, soap_put_##T, soap_default_##T)
+using kez::test::Binding;
+using kez::test::Get;
+using kez::test::Put;
+using kez::test::Trip;
 
 // ---- round trips ------------------------------------------------------------------------------------
 
@@ -409,6 +367,16 @@ std::vector<SweepRow> sweep_rows()
         {"dd:EmailAddressDisplay", BINDING(dd__EmailAddressDisplay), {"dd:EmailAddress"}, network_body, 0},
         {"dd:ToAddresses", BINDING(dd__ToAddresses), {}, network_body, 0},
         {"dd:FileNameSupportedMacros", BINDING(dd__FileNameSupportedMacros), {}, network_body, 0},
+        {"io:IoConfig", BINDING(io__IoConfig), {}, MODE_IOCONFIG_STRICT, 0},
+        {"io:Profile", BINDING(io__Profile), {}, network_body, 0},
+        {"io:Protocols", BINDING(io__Protocols), {}, 0, 0},
+        {"io:WpsSession", BINDING(io__WpsSession), {}, network_body, 0},
+        {"io:NetworkStats", BINDING(io__NetworkStats), {}, 0, 0},
+        {"io:Adapter", BINDING(io__Adapter), {"io:HardwareConfig"}, network_body, 0},
+        {"io:Adapters", BINDING(io__Adapters), {}, 0, 0},
+        {"io:WifiNetworks", BINDING(io__WifiNetworks), {}, 0, 0},
+        {"io:ClientList", BINDING(io__ClientList), {}, 0, 0},
+        {"io:VsaCodes", BINDING(io__VsaCodes), {"wifi:VsaVersion"}, 0, 0},
     };
 }
 
