@@ -29,7 +29,7 @@ std::string peer_address(const struct sockaddr *address);
 
 // A response body produced while it is sent. read() fills at most max bytes and returns their
 // count, 0 at the end of the body, or -1 when the body cannot be completed (the connection is
-// then dropped, so the client never takes a cut body for a whole one). Destroyed once the
+// then reset, so the client never takes a cut body for a whole one). Destroyed once the
 // response is finished or abandoned.
 class BodyStream {
 public:

@@ -173,20 +173,43 @@ int usb_interrupt(unsigned char *packet, int count, int)
 }
 
 // Streamed bodies: MHD pulls them through these two callbacks (on the connection's own thread).
+struct StreamCall {
+    std::shared_ptr<BodyStream> stream;
+    struct MHD_Connection *connection;
+};
+
+// Aborts the connection with a reset. A body that cannot be completed must not end as one that
+// did: for an HTTP/1.0 client the body ends with the connection, and the server's orderly close
+// would read as its end. Disconnecting the socket sends the reset at once, before the server
+// closes it.
+void reset_connection(struct MHD_Connection *connection)
+{
+    const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (!info)
+        return;
+    const struct linger abort_at_close{1, 0};
+    setsockopt(info->connect_fd, SOL_SOCKET, SO_LINGER, &abort_at_close, sizeof abort_at_close);
+    struct sockaddr unspecified{};
+    unspecified.sa_family = AF_UNSPEC;
+    connect(info->connect_fd, &unspecified, sizeof unspecified);
+}
+
 ssize_t stream_read(void *cls, uint64_t, char *buffer, size_t max)
 {
-    auto *stream = static_cast<std::shared_ptr<BodyStream> *>(cls);
-    ssize_t n = (*stream)->read(buffer, max);
+    auto *call = static_cast<StreamCall *>(cls);
+    ssize_t n = call->stream->read(buffer, max);
     if (n == 0)
         return MHD_CONTENT_READER_END_OF_STREAM;
-    if (n < 0)
+    if (n < 0) {
+        reset_connection(call->connection);
         return MHD_CONTENT_READER_END_WITH_ERROR;
+    }
     return n;
 }
 
 void stream_free(void *cls)
 {
-    delete static_cast<std::shared_ptr<BodyStream> *>(cls);
+    delete static_cast<StreamCall *>(cls);
 }
 
 MHD_Result send(struct MHD_Connection *connection, const Response &r, bool close = false)
@@ -194,7 +217,7 @@ MHD_Result send(struct MHD_Connection *connection, const Response &r, bool close
     struct MHD_Response *response;
     if (r.stream)
         response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 64 * 1024, stream_read,
-                                                     new std::shared_ptr<BodyStream>(r.stream), stream_free);
+                                                     new StreamCall{r.stream, connection}, stream_free);
     else
         response = MHD_create_response_from_buffer(r.body.size(), (void *)r.body.data(), MHD_RESPMEM_MUST_COPY);
     if (!response)
