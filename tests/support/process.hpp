@@ -73,6 +73,10 @@ Readiness wait_ready(Process& process, const std::function<bool()>& ready,
 // True when something accepts connections on the unix socket path right now.
 bool unix_listening(const std::string& path);
 
+// CPU seconds (user and system) a running process has used, from /proc/<pid>/stat; -1 when it
+// cannot be read. CPU time, not the clock: a bound on it holds however busy the machine is.
+double cpu_seconds(pid_t pid);
+
 // Starts a service that listens on the TCP port it is told (`options(port)`) on a free port
 // and waits until it accepts connections. When it ends before it listens because another
 // process took that port (found by binding it), it is started again on another port; any
