@@ -139,6 +139,31 @@ std::vector<RoundTrip> round_trips()
         {"version", BINDING(dd__Version), product, "dd:Version",
          "<dd:Revision>r.1</dd:Revision><dd:Date>2014-01-29</dd:Date>"},
 
+        // Records of the product documents.
+        {"region information", BINDING(dd__RegionInformation), product, "dd:RegionInformation",
+         "<dd:RegionIdentifier>3</dd:RegionIdentifier><dd:SuccessfulAttemptsRemaining>2</dd:SuccessfulAttemptsRemaining>"
+         "<dd:FailedAttemptsRemaining>5</dd:FailedAttemptsRemaining><dd:RegionSetupCode>-1</dd:RegionSetupCode>"},
+        {"control panel", BINDING(dd__ControlPanel), product, "dd:ControlPanel",
+         "<dd:Display>LEDIcon</dd:Display><dd:Detachable>true</dd:Detachable><dd:Contrast>0</dd:Contrast>"},
+        {"auto-off time details", BINDING(dd__AutoOffTimeDetails), product, "dd:AutoOffTimeDetails",
+         "<dd:ValueFloat>0.100000001</dd:ValueFloat><dd:TimeUnits>minutes</dd:TimeUnits>"},
+        {"geo location", BINDING(dd__GeoLocation), product, "dd:GeoLocation",
+         "<dd:GeoCoordinates><dd:Latitude>-33.5</dd:Latitude><dd:Longitude>151.25</dd:Longitude>"
+         "<dd:Accuracy>INF</dd:Accuracy><dd:Speed>1.5</dd:Speed></dd:GeoCoordinates>"
+         "<dd:TimeStamp>-9223372036854775808</dd:TimeStamp>"},
+        {"colour", BINDING(dd__RGBColor), product, "dd:RGBColor",
+         "<dd:Red>255</dd:Red><dd:Green>0</dd:Green><dd:Blue>-1</dd:Blue>"},
+        {"float counter", BINDING(dd__FloatCounter), usage, "dd:FloatCounter", "2.5", " PEID=\"f\""},
+        {"integer content counter", BINDING(dd2__CumulativeConsumableCount), usage, "dd2:CumulativeConsumableCount",
+         "-7", " PEID=\"n\""},
+        {"amount counter", BINDING(dd__ValueWithUnitCounter), usage, "dd:ValueWithUnitCounter",
+         "<dd:ValueFloat>3</dd:ValueFloat><dd:Unit>ml</dd:Unit>", " PEID=\"v\""},
+        {"A4 equivalent", BINDING(dd__A4EquivalentImpressions), usage, "dd:A4EquivalentImpressions",
+         "<dd:TotalImpressions>1.5</dd:TotalImpressions><dd:ColorImpressions PEID=\"c\">1</dd:ColorImpressions>"
+         "<dd:UsageByCoverageCategoryAndMarkerColorByTimePeriod><dd:TimePeriod>7</dd:TimePeriod>"
+         "</dd:UsageByCoverageCategoryAndMarkerColorByTimePeriod>"},
+        {"installation", BINDING(dd__Installation), usage, "dd:Installation", "<dd:Date>2025-06-01</dd:Date>"},
+
         // Network security and destinations.
         {"domain name config", BINDING(dd__DomainNameConfig), network, "dd:DomainNameConfig",
          "<dd:ConfigMethod>DHCPv6</dd:ConfigMethod><dd:ConfigMethod>manual</dd:ConfigMethod>"
@@ -377,6 +402,10 @@ std::vector<SweepRow> sweep_rows()
         {"io:WifiNetworks", BINDING(io__WifiNetworks), {}, 0, 0},
         {"io:ClientList", BINDING(io__ClientList), {}, 0, 0},
         {"io:VsaCodes", BINDING(io__VsaCodes), {"wifi:VsaVersion"}, 0, 0},
+        {"prdcfgdyn2:ProductConfigDyn", BINDING(prdcfgdyn2__ProductConfigDyn), {}, product_body, 0},
+        {"prdservicedyn:ProductServiceDyn", BINDING(prdservicedyn__ProductServiceDyn), {}, MODE_DAVU_STRICT, 0},
+        {"psdyn:ProductStatusDyn", BINDING(psdyn__ProductStatusDyn), {"psdyn:AlertTable"}, product_body, 0},
+        {"pudyn:ProductUsageDyn", BINDING(pudyn__ProductUsageDyn), {"dd:Version"}, usage, 0},
     };
 }
 
