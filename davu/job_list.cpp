@@ -416,7 +416,10 @@ int DAVU_Put_SpecificJobXML(const char *text)
     mxml_node_t *doc = mxmlLoadString(nullptr, text, MXML_OPAQUE_CALLBACK);
     if (!doc)
         return -1;
-    mxml_node_t *job = mxmlFindElement(doc, doc, "j:Job", nullptr, nullptr, MXML_DESCEND);
+    // A body without a declaration loads as its root element itself.
+    mxml_node_t *job = mxmlGetElement(doc) && !std::strcmp(mxmlGetElement(doc), "j:Job")
+                           ? doc
+                           : mxmlFindElement(doc, doc, "j:Job", nullptr, nullptr, MXML_DESCEND);
     if (!job) {
         std::printf("Can't find %s..\n", "j:Job");
         mxmlDelete(doc);

@@ -4,7 +4,9 @@
 // left (this process's output, both logs, every file of the root).
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -122,5 +124,26 @@ private:
     bool ok_ = false;
     std::string why_;
 };
+
+// curl's request with the administrator's Digest credentials (an empty password: none given):
+// the status of the last response, or -1 when curl failed. Its output goes outside the root.
+inline int curl_status(const DavuHost &host, const std::string &method, const std::string &path,
+                       const std::string &user_password, const std::string &body = "<x/>")
+{
+    const std::string out = host.root() + ".curl.log";
+    kez::test::ProcessOptions o;
+    o.program = "/usr/bin/curl";
+    o.args = {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", method, "-H", "Content-Type: text/xml",
+              "--data-binary", body};
+    if (!user_password.empty())
+        o.args.insert(o.args.end(), {"--digest", "-u", user_password});
+    o.args.push_back("http://127.0.0.1:" + std::to_string(host.port()) + path);
+    o.log = out;
+    const kez::test::ClientRun run = kez::test::run_client(o, std::chrono::seconds(60));
+    std::remove(out.c_str());
+    if (!run.ended || run.exit_code != 0)
+        return -1;
+    return std::atoi(run.output.c_str());
+}
 
 }  // namespace kez::test
