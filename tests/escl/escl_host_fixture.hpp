@@ -92,15 +92,18 @@ public:
     }
     const std::string &root() const { return root_; }
     int port() const { return port_; }
+    // The web host's process.
+    pid_t host_pid() const { return host_.pid(); }
     vantor::SimProcess &sim() { return sim_; }
     std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
-    // One request on a new connection; a body goes as text/xml.
+    // One request on a new connection; a body goes as text/xml. With source, the connection comes
+    // from that address of 127.0.0.0/8 ("127.0.0.2"), as another host's would.
     HttpResponse http(const std::string &method, const std::string &path, const std::string &body = "",
-                      const std::string &extra_headers = "") const
+                      const std::string &extra_headers = "", const char *source = nullptr) const
     {
         HttpResponse r;
-        whole_request(method, path, body, extra_headers, &r);
+        whole_request(method, path, body, extra_headers, &r, source);
         return r;
     }
 
@@ -151,10 +154,10 @@ private:
     // Sends the request and reads the response; true when the whole response came. A response
     // cut after its head keeps the head's status, as a client sees it.
     bool whole_request(const std::string &method, const std::string &path, const std::string &body,
-                       std::string extra_headers, HttpResponse *r) const
+                       std::string extra_headers, HttpResponse *r, const char *source = nullptr) const
     {
         *r = HttpResponse();
-        HttpConnection c(port_);
+        HttpConnection c = source ? HttpConnection(port_, source) : HttpConnection(port_);
         if (!body.empty())
             extra_headers += "Content-Type: text/xml\r\n";
         // The Host a client of this address sends: the service builds its job URLs from it.
