@@ -36,8 +36,8 @@ enum { ESCL_SRC_USB = 0, ESCL_SRC_ETH0 = 1, ESCL_SRC_WLAN0 = 2, ESCL_SRC_WLAN1 =
 /* ---- host calls ----------------------------------------------------------------------------- */
 
 /* The largest ScanSettings body a POST may carry: the real clients' bodies are under 1 KiB, and
- * one with every element of the vocabulary and the longest stored-job name and PIN stays under
- * 4 KiB. A larger body is refused (413) before it is read. */
+ * one with every element of the vocabulary and the longest stored-job name and PIN is a few KiB.
+ * A larger body is refused (413) before it is read. */
 #define ESCL_SCANSETTINGS_MAX_BYTES (16 * 1024)
 
 /* POST /eSCL/ScanJobs. fd: the connected action-server socket; image_fd: address of the
