@@ -6,6 +6,7 @@
 #include <linux/io.h>
 #include <linux/irqflags.h>
 #include <linux/preempt.h>
+#include <linux/spinlock.h>
 #include <mach/kez_platform.h>
 
 #include "asic_reg_ctrl.h"
@@ -18,6 +19,11 @@ void __iomem *TOP_SHADING_TABLE_BASE;
 void __iomem *BOTTOM_SHADING_TABLE_BASE;
 void __iomem *SCU_REG_BASE;
 void __iomem *OTG210_REG_BASE;
+
+/* The sensor interrupt programs motor registers that the tasklet, the timer and the ioctl path
+ * rewrite field by field: every read-modify-write of a register, and every clear of the event
+ * words outside the tasklet, is made under this one lock with interrupts off. */
+DEFINE_SPINLOCK(kez_reg_lock);
 
 /* ==========================================================================================
  * Field primitives
@@ -49,11 +55,15 @@ u32 asic_reg_r(void __iomem *reg, u32 mask)
 void asic_reg_w(void __iomem *reg, u32 mask, u32 value)
 {
 	u32 shift = asic_reg_shift(mask);
-	u32 v = readl(reg);
+	unsigned long flags;
+	u32 v;
 
+	spin_lock_irqsave(&kez_reg_lock, flags);
+	v = readl(reg);
 	if (mask)
 		v = (v & ~mask) | ((value << shift) & mask);
 	writel(v, reg);
+	spin_unlock_irqrestore(&kez_reg_lock, flags);
 }
 
 /* A field read that an interrupt cannot split: interrupts and preemption are off around two
@@ -91,13 +101,17 @@ void asic_reg_write32(void __iomem *reg, u32 value)
 /* Sets (on == 1) or clears the bits of an enable register. */
 static void asic_intr_enable(u32 off, u32 bits, u32 on)
 {
-	u32 v = readl(SF_REG(off));
+	unsigned long flags;
+	u32 v;
 
+	spin_lock_irqsave(&kez_reg_lock, flags);
+	v = readl(SF_REG(off));
 	if (on == 1)
 		v |= bits;
 	else
 		v &= ~bits;
 	writel(v, SF_REG(off));
+	spin_unlock_irqrestore(&kez_reg_lock, flags);
 }
 
 void asic_reg_SENSOR_INTR_ENB(u32 bits, u32 on)
@@ -118,9 +132,13 @@ void asic_reg_MOTOR_INTR_ENB(u32 bits, u32 on)
 /* The two top bits of the motor clear register are settings, not sources: keep them. */
 void asic_reg_MOTOR_INTR_CLR(u32 bits)
 {
-	u32 keep = readl(SF_REG(SF_MOTOR_INTR_CLR)) & 0xC0000000u;
+	unsigned long flags;
+	u32 keep;
 
+	spin_lock_irqsave(&kez_reg_lock, flags);
+	keep = readl(SF_REG(SF_MOTOR_INTR_CLR)) & 0xC0000000u;
 	writel((bits & 0x3FFFFFFFu) | keep, SF_REG(SF_MOTOR_INTR_CLR));
+	spin_unlock_irqrestore(&kez_reg_lock, flags);
 }
 
 void asic_reg_IMAGE_INTR_ENB(u32 bits, u32 on)

@@ -10,6 +10,7 @@
 #include <linux/types.h>
 #include <linux/compiler.h>
 #include <linux/version.h>
+#include <linux/spinlock.h>
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(4, 5, 0)
 #include "kez_compat.h"
 #endif
@@ -37,6 +38,10 @@ extern "C" {
 #define SCU_REG_SIZE                   0x1000u
 #define OTG210_REG_PHYS                0x90600000u
 #define OTG210_REG_SIZE                0x200u
+
+/* Held (interrupts off) around every read-modify-write of a register and every clear of the
+ * motor and sensor event words outside the tasklet; never held across another register routine. */
+extern spinlock_t kez_reg_lock;
 
 /* Kernel mappings of the windows, set by probe. */
 extern void __iomem *IMAGE_PIPELINE_BASE;

@@ -131,6 +131,65 @@ extern u8 iMotor3StateMechine;
 
 #define KEZ_FEED_READY_TO_START 60
 
+/* ---- feed and pick state machine (kez_motorjob_common.c) */
+
+/* States of iFeedStateMachine. */
+#define FEED_FW_ACC_TO_CONSTANT           61
+#define FEED_WAIT_SCAN_REACH              63
+#define FEED_WAIT_SCAN_LEAVE              66
+#define FEED_PAPER_EJECTING               67
+#define FEED_PAUSED                       69
+#define FEED_FINISHED                     70
+#define FEED_STOPPED                      75
+#define FEED_WAIT_TOP_LEAVE               76
+#define FEED_ACC_TO_EJECT_SPEED           77
+#define FEED_EJECT_CONSTANT_SPEED         78
+#define FEED_REVERSE_START                101
+#define FEED_REVERSE_CONSTANT             102
+#define FEED_REVERSE_IDLE                 104
+#define FEED_EJECT_BEFORE_REVERSE_ACC     105
+#define FEED_EJECT_BEFORE_REVERSE_CONST   106
+#define FEED_EJECT_BEFORE_REVERSE_FINISH  107
+
+/* Motion results of iScanMTMoveStatus. */
+#define KEZ_MOVE_DONE       0x63
+#define KEZ_MOVE_NO_PICK    0x5D
+#define KEZ_MOVE_JAM        0x5C
+#define KEZ_MOVE_MULTI_FEED 0x56
+
+/* Stepper events (iFunMotorIntr) and sensor events (iFunSensorIntr) of the feed. */
+#define MT1_SEGMENT_DONE  0x2u
+#define MT1_STOPPED       0x8u
+#define MT1_STEP_MARK     0x10u
+#define MT4_STEP_MARK     0x80000u
+#define SEN_PAPER_ARRIVAL 0x200u
+#define SEN_PAPER_LEAVE   0x400u
+#define SEN_SENSOR_800    0x800u
+#define SEN_TRAY_EMPTY    0x1000u
+#define SEN_ULTRASONIC    0x200000u
+
+/* The service moves of commands 10, 112, 117, 128 and 129 poll at most this long. */
+#define KEZ_MOVE_BOUND_SECONDS 10
+
+extern u32 uIgnoreLength;
+extern u32 iMotorCheckPoint;
+extern u8 Motor_Test_Flag;
+
+void kez_motorjob_Proc_SF_StateMachine_Finish(void);
+void kez_motorjob_LetFeedReStart(void);
+void kez_motorjob_check_scancancel(void);
+void kez_motorjob_Check_MultiPick(void);
+void kez_motorjob_set_MPDA_ignore(void);
+void kez_motorjob_SF_Paper_Leave_Gap_Sensor(void);
+void kez_motorjob_ChangeFeedSpeed(u32 period);
+u8 kez_motortable_IsLastPaperOut(void);
+void kez_motorjob_Stop_Checking_Speed_StepNum(void);
+void kez_motorjob_SF_Shading_Scan_Start(void);
+void kez_motorjob_SF_Shading_Scan_Finish(void);
+u32 kez_motorjob_MotorFlow_PickUpMotorDown(void);
+u32 kez_motorjob_motorflow_pickup_park_home(void);
+u32 kez_motorjob_free_run_move(u32 speed);
+
 u32 kez_motorjob_ConvertSteps(u32 value, u32 unit_type, u32 job_type);
 u32 kez_motorjob_Lines2FeedSteps(u32 lines, u32 resolution);
 u32 kez_motortable_find_pps_index(const struct kez_mt_tb_info *tb, u32 tb_num, u32 target_pps);
@@ -146,6 +205,8 @@ int kez_motorjob_update_motor_table(const struct kez_motor_table_head *head, con
 void kez_motorjob_MotorJob_Set(unsigned long arg, u32 mode);
 void kez_motorjob_MotorJob_Table(unsigned long arg, u32 mode);
 void kez_motorjob_motor_init(void);
+/* The motor reset without (image 0) or with the image events. */
+void kez_motorjob_motor_reset(int image);
 u32 kez_motorjob_motor_step_type_2bit(u32 step_type, u32 write);
 void kez_motorjob_motor_current_gpio(u32 level, u32 motor);
 /* Whether a job at this resolution and speed type has a feed speed and ramp tables. */

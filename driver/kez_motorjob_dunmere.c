@@ -8,6 +8,7 @@
 #include <linux/errno.h>
 #include <linux/math64.h>
 #include <linux/slab.h>
+#include <linux/spinlock.h>
 #include <linux/string.h>
 #include <linux/uaccess.h>
 #include <mach/kez_platform.h>
@@ -494,10 +495,12 @@ void kez_motorjob_motor_status_init(unsigned long arg, unsigned int cmd, unsigne
 					kez_motor_defaults[d].table[kez_register_order[k]]);
 }
 
-/* Stops and releases every motor and clears every motor and sensor event; image events stay
- * enabled for the hardware shading jobs, which run without the motor. */
-void kez_motorjob_motor_init(void)
+/* Stops and releases every motor and clears every motor and sensor event; with image set the
+ * image events too, except that they stay enabled for the hardware shading jobs, which run
+ * without the motor. */
+void kez_motorjob_motor_reset(int image)
 {
+	unsigned long flags;
 	u32 m;
 
 	for (m = 1; m <= 5; m++)
@@ -508,22 +511,31 @@ void kez_motorjob_motor_init(void)
 		MT_SLEEP(1, m);
 	for (m = 1; m <= 3; m++)
 		MT_ENABLE(1, m);
+	spin_lock_irqsave(&kez_reg_lock, flags);
 	iMotorIntrFlag = 0;
 	iFunSensorIntr = 0;
 	iFunMotorIntr = 0;
-	iFunImageIntr = 0;
+	if (image)
+		iFunImageIntr = 0;
+	spin_unlock_irqrestore(&kez_reg_lock, flags);
 	iMotor1StateMechine = 0;
 	iMotor2StateMechine = 0;
 	iMotor3StateMechine = 0;
 	asic_reg_SENSOR_INTR_ENB(0xFFFFFFFFu, 0);
 	asic_reg_MOTOR_INTR_ENB(0xFFFFFFFFu, 0);
-	if (!JOB_IS(210, 211, 212, 223))
+	if (image && !JOB_IS(210, 211, 212, 223))
 		asic_reg_IMAGE_INTR_ENB(0xFFFFFFFFu, 0);
 	asic_reg_SENSOR_INTR_CLR(0xFFFFFFFFu);
 	asic_reg_MOTOR_INTR_CLR(0xFFFFFFFFu);
-	asic_reg_IMAGE_INTR_CLR(0xFFFFFFFFu);
+	if (image)
+		asic_reg_IMAGE_INTR_CLR(0xFFFFFFFFu);
 	if (gUntraSonicEnable == 1)
 		asic_reg_SENSOR_INTR_ENB(0x200000, 1);
+}
+
+void kez_motorjob_motor_init(void)
+{
+	kez_motorjob_motor_reset(1);
 }
 
 /* Drives (write non-zero) or reads the stepper driver's micro-step select lines. */

@@ -65,6 +65,14 @@ void kez_imagepipe_set_softreset_before_scan_launch(void);
 u32 kezbsp_min_multiple_value(u32 a, u32 b);
 void kez_imagepipe_buffer_create_manager(u32 usb_bank_scale);
 u8 kez_imagepipe_is_duplex_job(void);
+/* FIFO and free-space tests of a running scan (kez_imagepipe_dunmere_bufstat.c): more than n
+ * pages in buffer 4; at least n free units of the data-rearrange or USB output; pages held in
+ * buffer 3. */
+u8 kezbsp_checkBuf4FIFOSize(u32 n);
+u8 kezbsp_checkBuf4FIFOStatus(u32 n);
+u8 kezbsp_checkDRBufferFreeSpace(u32 n);
+u8 kezbsp_checkUSBBufferFreeSpace(u32 n);
+u16 kezbsp_getBuf3UsedFIFOSize(void);
 void kez_imagepipe_FwSoftReset(void);
 void kez_imagepipe_write_gamma_table(void);
 void kezbsp_HW_SHADING_INIT(void);

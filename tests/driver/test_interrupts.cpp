@@ -318,15 +318,17 @@ TEST_F(Interrupts, ImageBitsSetWaterMarksCountsAndShadingWakeups) {
 }
 
 TEST_F(Interrupts, TaskletRunsTheFeedStateMachineInFeederModes) {
+    // A job waiting for its pick ramp takes the segment-done event in the feeder modes only.
     ScanMode = 6;
-    kemu_raise_motor(0);
-    EXPECT_EQ(trace(), "kez_motorjob_MotorFlow_SF");
+    iFeedStateMachine = KEZ_FEED_READY_TO_START;
+    kemu_raise_motor(1u << 1);
+    EXPECT_EQ(iFeedStateMachine, FEED_FW_ACC_TO_CONSTANT);
     EXPECT_EQ(pScanGoPara->byScanJob, 1);
-    kez_trace_reset();
     ScanMode = 7;
     ScannerProcessImage = 255;
-    kemu_raise_motor(0);
-    EXPECT_EQ(trace(), "");
+    iFeedStateMachine = KEZ_FEED_READY_TO_START;
+    kemu_raise_motor(1u << 1);
+    EXPECT_EQ(iFeedStateMachine, KEZ_FEED_READY_TO_START);
     EXPECT_EQ(pScanGoPara->byScanJob, 0);
 }
 
@@ -346,14 +348,12 @@ TEST_F(Interrupts, TimerTicksEveryFiftyMillisecondsAfterTheFirst150) {
     EXPECT_EQ(TimerCounterIncreaseXms, 1u);
     kemu_tick(1);
     EXPECT_EQ(TimerCounterIncreaseXms, 2u);
-    // The pick checks run every tick, the feeder go-back check except for job 211.
-    kez_trace_reset();
+    // The pick go-back check runs every tick: a go-back due at the next tick starts there.
+    kezbsp_WaitTimeRoutineForPick(1);
+    bPICK_GoBackFlag = 1;
     kemu_tick(5);
-    EXPECT_EQ(trace(), "kez_motorjob_Check_FB_GoBack kez_motorjob_Check_PICK_GoBack");
-    ScannerProcessImage = 211;
-    kez_trace_reset();
-    kemu_tick(5);
-    EXPECT_EQ(trace(), "kez_motorjob_Check_PICK_GoBack");
+    EXPECT_EQ(bPICK_GoBackFlag, 0);
+    EXPECT_EQ(iFeedStateMachine, FEED_EJECT_BEFORE_REVERSE_ACC);
 }
 
 // Ticks until the next timer run.

@@ -168,6 +168,8 @@ struct Loaded {
         kemu_ioctl(f, 33, uaddr(&p));
         kemu_ioctl(f, 9, 0);
         iMotorIntrFlag = 0;
+        iFunMotorIntr = 0;
+        iFeedStateMachine = 0;  // the driver stays loaded: no feed job of an earlier test runs
         kemu_log_clear();
     }
     ~Loaded() { kemu_close(f); }
@@ -216,7 +218,9 @@ const std::vector<SweptCommand>& swept_commands() {
          [](Loaded& l) { kemu_ioctl(l.f, 33, uaddr(&g_feeder_scan)); },
          [](unsigned long handlers) {
              EXPECT_EQ(handlers, 1u);
-             EXPECT_EQ(iMotorIntrFlag & 0x01, 0x01) << "the motor event was lost";
+             // In a feeder mode the feed dispatcher takes the flag; with no job running it
+             // leaves the event itself for the state that waits on it.
+             EXPECT_EQ(iFunMotorIntr & kMotor1Bit, kMotor1Bit) << "the motor event was lost";
          }},
         {"command 38, the pipeline", false, [](Loaded&) {},
          [](Loaded& l) { kemu_ioctl(l.f, 38, 0); },

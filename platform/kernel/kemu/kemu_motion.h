@@ -5,7 +5,7 @@
  * shows 0xF in both command fields and the running command in bits 4-7:
  *   - next state c (bits 0-3): an idle stepper starts c at once; a running one takes c when its
  *     segment ends, and a ramp that has reached its last index takes it at its next step;
- *   - forced state c (bits 8-11): c starts at once (0 stops, raising "stopped");
+ *   - forced state c (bits 8-11): c starts at once (0 stops at once, raising nothing);
  *   - 1 and 9 run the ramp from its begin to its end index of the ramp memory (+0x000 port), one
  *     step per entry at the entry's period, raise "segment done" at the last entry and go on at
  *     that period; 2, 3, 10 and 11 run the constant steps (+0xB4) at the constant speed (+0xA0,
@@ -19,8 +19,8 @@
  * Paper moves with stepper 1's forward steps (1, 2, 3). A tray holds sheets one behind the other;
  * a sheet's leading edge reaching the scan-position sensor raises sensor 0x200 and takes it out
  * of the tray (the last one raises 0x1000, tray empty), its trailing edge leaving raises 0x400.
- * Sensor events are raised at the first step at which they are enabled (+0x1C) while their
- * condition holds. +0x18 bit 11 reads 1 while the tray holds a sheet, bit 10 while a sheet lies
+ * Sensor events are raised at the first step, or the first write of the enable register
+ * (+0x1C), at which they are enabled while their condition holds. +0x18 bit 11 reads 1 while the tray holds a sheet, bit 10 while a sheet lies
  * at the sensor. Nothing moves until kemu_motion_enable. */
 #ifndef KEMU_KEMU_MOTION_H
 #define KEMU_KEMU_MOTION_H

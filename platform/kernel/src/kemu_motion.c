@@ -316,12 +316,8 @@ static void state_written(unsigned long phys, u32 value, void *ctx)
 			st[m].next_fresh = 1;
 		}
 	}
-	if (f != TAKEN) {
-		if (f)
-			start(m, f);
-		else
-			ev = stop(m);
-	}
+	if (f != TAKEN)
+		start(m, f);  /* a forced stop is silent: nobody waits for it */
 	show_state(m);
 	(void)phys;
 	raise_motor(ev);
@@ -347,6 +343,20 @@ static void ramp_written(unsigned long phys, u32 value, void *ctx)
 	ramp_mem[ramp_w++ % RAMP_WORDS] = value & 0x7FFFFFFFu;
 }
 
+/* A sensor event enabled while its condition already holds (a sheet waiting at the sensor)
+ * is raised at once. */
+static void sensor_enable_written(unsigned long phys, u32 value, void *ctx)
+{
+	u32 bits;
+
+	(void)phys;
+	(void)value;
+	(void)ctx;
+	bits = paper_events();
+	if (bits)
+		kemu_raise_sensor(bits);
+}
+
 void kemu_motion_reset(void)
 {
 	enabled = 0;
@@ -370,6 +380,7 @@ void kemu_motion_enable(void)
 	enabled = 1;
 	now_ns = (unsigned long long)jiffies * NS_PER_TICK;
 	kemu_hook_write(RAMP_PORT, ramp_written, NULL);
+	kemu_hook_write(SENSOR_ENB, sensor_enable_written, NULL);
 	for (m = 1; m <= KEMU_STEPPERS; m++) {
 		st[m].due = NEVER;
 		kemu_hook_write(ST_STATE(m), state_written, (void *)(long)m);
