@@ -1,6 +1,6 @@
 // The product documents: configuration and service (read by PUTs), status (read and written) and
 // usage (only written). Bodies are read through the library's body helper in the word of their
-// PUT and written back in the word of their GET; documents are checked as namespace-aware trees.
+// PUT; documents are checked as namespace-aware trees.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -62,43 +62,26 @@ std::string el(const std::string &tag, const std::string &content, const std::st
 
 // ---- the four documents' bindings ---------------------------------------------------------------------
 
-template <class T>
-using Get = T *(*)(struct soap *, T *, const char *, const char *);
-template <class T>
-using Put = int (*)(struct soap *, const T *, const char *, const char *);
+using kez::test::Get;
+using kez::test::Put;
 
-// A document's root: its tag, reader, writer and default.
+// A document's root: its tag and binding.
 struct Root {
     const char *tag;
-    // Reads text with the body helper in mode; the error, and on success the record written back
-    // in write_mode under the root's tag.
-    std::function<std::pair<int, std::string>(int mode, const std::string &text, int write_mode)> trip;
+    kez::test::Binding binding;
+    // Reads text in mode; the error, and on success the record written back under the tag.
+    std::pair<int, std::string> trip(int mode, const std::string &text) const
+    {
+        kez::test::Trip t = binding.trip(mode, tag, text);
+        return {t.error, t.written};
+    }
 };
 
-template <class T>
-Root root_of(const char *tag, Get<T> get, Put<T> put)
-{
-    return Root{tag, [=](int mode, const std::string &text, int write_mode) {
-                    auto body = read_document(mode, text.data(), text.size(),
-                                              [&](struct soap *s) { return get(s, nullptr, nullptr, nullptr); });
-                    if (!body.ok())
-                        return std::make_pair(body.error ? body.error : -1, std::string());
-                    return std::make_pair(0, kez::test::write(write_mode, [&](struct soap *s) {
-                                              return put(s, body.record, tag, "");
-                                          }));
-                }};
-}
-
-const Root config = root_of<prdcfgdyn2__ProductConfigDyn>(
-    "prdcfgdyn2:ProductConfigDyn", soap_get_prdcfgdyn2__ProductConfigDyn, soap_put_prdcfgdyn2__ProductConfigDyn);
-const Root service = root_of<prdservicedyn__ProductServiceDyn>(
-    "prdservicedyn:ProductServiceDyn", soap_get_prdservicedyn__ProductServiceDyn,
-    soap_put_prdservicedyn__ProductServiceDyn);
-const Root status = root_of<psdyn__ProductStatusDyn>("psdyn:ProductStatusDyn", soap_get_psdyn__ProductStatusDyn,
-                                                     soap_put_psdyn__ProductStatusDyn);
+const Root config{"prdcfgdyn2:ProductConfigDyn", BINDING(prdcfgdyn2__ProductConfigDyn)};
+const Root service{"prdservicedyn:ProductServiceDyn", BINDING(prdservicedyn__ProductServiceDyn)};
+const Root status{"psdyn:ProductStatusDyn", BINDING(psdyn__ProductStatusDyn)};
 // The usage document is only written by the library; reading it back here checks the writer.
-const Root usage = root_of<pudyn__ProductUsageDyn>("pudyn:ProductUsageDyn", soap_get_pudyn__ProductUsageDyn,
-                                                   soap_put_pudyn__ProductUsageDyn);
+const Root usage{"pudyn:ProductUsageDyn", BINDING(pudyn__ProductUsageDyn)};
 
 // Reads a body in the given mode with the body helper.
 template <class T>
@@ -507,7 +490,7 @@ TEST(DavuProduct, EveryDocumentReadsAndWritesBackTheSameTree)
     };
     for (const auto &c : cases) {
         std::string text = doc(c.root.tag, c.body);
-        auto [error, written] = c.root.trip(c.read_mode, text, MODE_DAVU_STRICT);
+        auto [error, written] = c.root.trip(c.read_mode, text);
         ASSERT_EQ(error, 0) << c.name << "\n" << text;
         EXPECT_EQ(kez::test::tree_difference(text, written), "") << c.name << "\n" << written;
     }
@@ -586,7 +569,7 @@ TEST(DavuProduct, ConfigurationBodiesReadLeniently)
         {"an undeclared prefix fails", "<r>" + el("x:ProductSettings", "") + "</r>", SOAP_SYNTAX_ERROR, nullptr},
     };
     for (const auto &c : cases) {
-        auto [error, written] = config.trip(MODE_DAVU_LENIENT, c.text, MODE_DAVU_STRICT);
+        auto [error, written] = config.trip(MODE_DAVU_LENIENT, c.text);
         EXPECT_EQ(error, c.error) << c.name;
         if (c.xpath) {
             Written w(written);
@@ -628,7 +611,7 @@ TEST(DavuProduct, APowerScheduleOfNeitherFormWritesNeitherAndReadsBack)
         std::string out = write_as(root, "prdcfgdyn2:ProductConfigDyn", soap_put_prdcfgdyn2__ProductConfigDyn);
         Written w(out);
         EXPECT_EQ(w.d.count("/*/prdcfgdyn2:ProductSettings/*"), 1) << selector << "\n" << out;
-        auto [error, again] = config.trip(MODE_DAVU_LENIENT, out, MODE_DAVU_STRICT);
+        auto [error, again] = config.trip(MODE_DAVU_LENIENT, out);
         EXPECT_EQ(error, 0) << selector;
         EXPECT_EQ(kez::test::tree_difference(out, again), "") << selector;
     }
@@ -695,6 +678,49 @@ TEST(DavuProduct, ServiceBodiesReadStrictly)
                                                         soap_get_prdservicedyn__ProductServiceDyn)
                   .error,
               0);
+}
+
+// ---- required members of the records ---------------------------------------------------------------------
+
+TEST(DavuProduct, StrictReadingDemandsTheRequiredMembers)
+{
+    struct {
+        const char *name;
+        kez::test::Binding binding;
+        std::string root, body;
+    } cases[] = {
+        {"server settings without their switch", BINDING(prdcfgdyn__QVK), "prdcfgdyn:QVK",
+         el("dd:ResourceURI", "/a")},
+        {"language configuration without its source", BINDING(prdcfgdyn__LanguageConfiguration),
+         "prdcfgdyn:LanguageConfiguration", el("prdcfgdyn:Language", "en")},
+        {"quiet schedule without its state", BINDING(prdcfgdyn__QuietPrintModeSchedule),
+         "prdcfgdyn:QuietPrintModeSchedule", el("prdcfgdyn:IsActive", "true")},
+        {"time setting without its stop", BINDING(prdcfgdyn__TimeSetting), "prdcfgdyn:TimeSetting",
+         el("prdcfgdyn:StartTime", "22:00")},
+        {"time settings without an entry", BINDING(prdcfgdyn__TimeSettings), "prdcfgdyn:TimeSettings", ""},
+        {"alert categories without an entry", BINDING(prdcfgdyn__EmailAlertCategories),
+         "prdcfgdyn:EmailAlertCategories", ""},
+        {"an e-mail address entry without its address", BINDING(prdcfgdyn__Address), "prdcfgdyn:Address",
+         el("prdcfgdyn:EmailAlertCategories", el("prdcfgdyn:AlertCategory", "DeviceErrors"))},
+        {"colour without blue", BINDING(dd__RGBColor), "dd:RGBColor", el("dd:Red", "1") + el("dd:Green", "2")},
+        {"status without its category", BINDING(psdyn__Status), "psdyn:Status", el("psdyn:EnglishString", "x")},
+        {"alert table without its number", BINDING(psdyn__AlertTable), "psdyn:AlertTable", ""},
+        {"alert without its sequence number", BINDING(psdyn__Alert), "psdyn:Alert",
+         el("ad:ProductStatusAlertID", "scannerError") + el("ad:Severity", "Error")},
+        {"status document without its table", BINDING(psdyn__ProductStatusDyn), "psdyn:ProductStatusDyn", ""},
+    };
+    for (const auto &c : cases) {
+        std::string text = doc(c.root, c.body);
+        EXPECT_EQ(c.binding.trip(MODE_DAVU_STRICT, c.root, text).error, SOAP_OCCURS) << c.name;
+        EXPECT_EQ(c.binding.trip(MODE_DAVU_LENIENT, c.root, text).error, 0) << c.name;
+    }
+    // An alert category number is a code leniently, and strictly only 0 to 3.
+    for (const auto &[text, strict] : std::vector<std::pair<const char *, int>>{{"3", 0}, {"4", SOAP_TYPE}}) {
+        std::string body = doc("prdcfgdyn:EmailAlertCategories", el("prdcfgdyn:AlertCategory", text));
+        auto binding = BINDING(prdcfgdyn__EmailAlertCategories);
+        EXPECT_EQ(binding.trip(MODE_DAVU_STRICT, "prdcfgdyn:EmailAlertCategories", body).error, strict) << text;
+        EXPECT_EQ(binding.trip(MODE_DAVU_LENIENT, "prdcfgdyn:EmailAlertCategories", body).error, 0) << text;
+    }
 }
 
 // ---- status -------------------------------------------------------------------------------------------------
