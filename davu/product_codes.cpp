@@ -4,7 +4,8 @@
 
 
 // ---- configuration --------------------------------------------------------------------------------
-KEZ_BINDING_CODES(prdcfgdyn__AlertCategory, "DeviceWarnings", "DeviceErrors", "ConsumableWarnings", "ConsumableErrors")
+KEZ_BINDING_CODES(prdcfgdyn__AlertCategory,
+    "DeviceWarnings", "DeviceErrors", "ConsumableWarnings", "ConsumableErrors")
 
 // ---- status ---------------------------------------------------------------------------------------
 KEZ_BINDING_CODES(ad__Severity,
