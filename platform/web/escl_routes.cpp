@@ -309,8 +309,12 @@ Response get_escl_scan_job(const HandlerLibrary &library, const Route &, const R
         return next_document(library, request, id);
     if (rest == "/ScanImageInfo") {
         auto fn = reinterpret_cast<decltype(&escl_get_scanimageinfo)>(library.symbol("escl_get_scanimageinfo"));
-        if (!fn)
+        Engine engine(library);
+        if (!fn || !engine.ok())
             return missing_handler();
+        // Each read moves the job's image index on: another host's would take the owner's entries.
+        if (!engine.owns(id, request))
+            return text(404, "no image information\n");
         char *document = nullptr;
         int length = 0;
         if (fn(&document, &length, id) != 0) {

@@ -1,6 +1,6 @@
 // eSCL through the web host with clients on distinct loopback addresses, as distinct hosts: a job
-// belongs to the host that created it (another host's NextDocument and DELETE find no job, while
-// the status lists every job), and ScanSettings bodies are bounded, so that hostile POSTs cost
+// belongs to the host that created it (another host's NextDocument, ScanImageInfo and DELETE find
+// no job, while the status lists every job), and ScanSettings bodies are bounded, so that hostile POSTs cost
 // the host little and never hold a normal client's POST.
 #include <gtest/gtest.h>
 
@@ -68,6 +68,10 @@ TEST(EsclPeers, AnotherHostCannotTakeOrCancelAJobAndTheOwnerGetsEverySide)
         ASSERT_TRUE(c.read_response(&r, 60000)) << "side " << side << "\n" << h.log();
         ASSERT_EQ(r.status, 200) << "side " << side << "\n" << h.log();
         EXPECT_TRUE(kez::test::decode_jpeg(r.body).ok) << "side " << side;
+        // The side's image information is the owner's alone: each read moves the index on.
+        for (const char *other : kOthers)
+            EXPECT_EQ(h.http("GET", job + "/ScanImageInfo", "", "", other).status, 404) << other;
+        EXPECT_EQ(h.http("GET", job + "/ScanImageInfo", "", "", kOwner).status, 200) << "side " << side;
     }
     EXPECT_EQ(h.http("GET", job + "/NextDocument", "", "", kOwner).status, 404);
     ASSERT_TRUE(wait_until([&] { return job_state(h, job, kOwner) == "Completed"; })) << h.log();
