@@ -9,20 +9,20 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "http.hpp"
 #include "net.hpp"
+#include "process.hpp"
 #include "scan_client.hpp"
 #include "services.hpp"
 #include "wait.hpp"
 
 using namespace wsdscan_test;
+using kez::test::cpu_seconds;
 using kez::test::HttpConnection;
 using kez::test::HttpResponse;
 using kez::test::wait_until;
@@ -36,25 +36,6 @@ const char* const kThird = "127.0.0.3";
 // The services' request bounds, as their builds name them.
 constexpr std::size_t kWsdscanBodyMax = 32 * 1024;
 constexpr std::size_t kWstransferBodyMax = 16 * 1024;
-
-// CPU seconds the process has used (user and system, /proc/<pid>/stat).
-double cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string f;
-    long long utime = 0, stime = 0;
-    for (int i = 3; fields >> f; ++i) {
-        if (i == 14) utime = std::stoll(f);
-        if (i == 15) {
-            stime = std::stoll(f);
-            break;
-        }
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
 
 std::string soap_post(const std::string& body, const std::string& extra = "") {
     return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/soap+xml\r\n" + extra +
