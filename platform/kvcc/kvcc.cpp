@@ -106,9 +106,13 @@ int exchange_locked(int fd, const Command& c, ScannerStatus* answer) {
     kez::from_wire(st.data(), s);
     if (c.op == KEZ_OP_READ && c.length > 0) {
         // The device sends the whole length even when it refuses; only good data is kept.
+        // Records may hold secrets (the network server's pass phrases): the copy is wiped.
         std::vector<uint8_t> buf(c.length);
-        if (kvcc::read_full(fd, buf.data(), buf.size()) != 0) return -1;
-        if (s.dwLastErr == KVCE_OK && c.in != nullptr) std::memcpy(c.in, buf.data(), buf.size());
+        const int rc = kvcc::read_full(fd, buf.data(), buf.size());
+        if (rc == 0 && s.dwLastErr == KVCE_OK && c.in != nullptr)
+            std::memcpy(c.in, buf.data(), buf.size());
+        explicit_bzero(buf.data(), buf.size());
+        if (rc != 0) return -1;
     } else if (c.op == KEZ_OP_WRITE && c.length > 0) {
         if (kvcc::write_full(fd, c.out, c.length) != 0) return -1;
         if (c.verdict) {
@@ -333,6 +337,21 @@ int kvcc_write_fwpackage(int fd, const void* package, int length, int image_code
 int kvcc_cmd_factorydefault(int fd) {
     const int rc =
         exchange_code(fd, {KEZ_OP_STOP, KVCC_SUB_FACTORYDEFAULT, 0, 0, nullptr, nullptr, false});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_read_NetworkServer(int fd, int kind, void* buf, int length) {
+    if (buf == nullptr || kind < 0 || kind > 0xFFFF || length <= 0 || length > KVCC_NS_RECORD_SIZE)
+        return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_READ, KVCC_SUB_NETSERVER, uint16_t(kind),
+                                      uint32_t(length), nullptr, buf, false});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_write2_NetworkServer(int fd, int kind, const void* data, int length) {
+    if (data == nullptr || kind < 0 || kind > 0xFFFF || length <= 0) return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_NETSERVER, uint16_t(kind),
+                                      uint32_t(length), data, nullptr, true});
     return rc == 0 ? 0 : -1;
 }
 

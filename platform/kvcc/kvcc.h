@@ -39,6 +39,9 @@
  *   0x2A / KVCC_SUB_RJLIST / operation    reserve-job entry added or removed (verdict)
  *   0x2A / KVCC_SUB_FWPACKAGE / image     firmware package for the image code (verdict)
  *   0x14 / KVCC_SUB_FACTORYDEFAULT / 0    restore the factory settings
+ *   0x28 / KVCC_SUB_NETSERVER / kind      network-server record of a read kind (KVCC_NS_READ_*)
+ *   0x2A / KVCC_SUB_NETSERVER / kind      network-server setting of a write kind (KVCC_NS_WRITE_*)
+ *                                         (verdict)
  * The page-end ("dummy") record follows, without a command, the acknowledgement of the last block
  * of a page's last side on the image socket.
  */
@@ -67,6 +70,7 @@ extern "C" {
 #define KVCC_SUB_NVRAM           64u
 #define KVCC_SUB_RJLIST          65u
 #define KVCC_SUB_FWPACKAGE       66u
+#define KVCC_SUB_NETSERVER       67u
 
 /* Start modes of kvcc_cmd_startscan. */
 #define KVCC_START_DIRECT   0
@@ -92,6 +96,24 @@ extern "C" {
 #define KVCC_RJ_SEL_CURRENT  6   /* 8 bytes: {flag, job id} of the reserve job being scanned */
 #define KVCC_RJ_OP_ADD       1
 #define KVCC_RJ_OP_REMOVE    2
+
+/* Network server: every read kind delivers a record of KVCC_NS_RECORD_SIZE bytes. */
+#define KVCC_NS_RECORD_SIZE      1384712
+#define KVCC_NS_READ_CONFIG      0   /* configuration and status snapshot */
+#define KVCC_NS_READ_ETH_STATS   1
+#define KVCC_NS_READ_WIFI0_STATS 2
+#define KVCC_NS_READ_WIFI1_STATS 3
+#define KVCC_NS_READ_SCAN_LIST   4
+#define KVCC_NS_READ_CLIENTS     5
+#define KVCC_NS_READ_WPS_CANCEL  6
+/* Only the device-program stand-in for tests: every write it received, in order: a 32-bit count,
+ * then per write its kind, length and refusal code (32 bits each) and its data. */
+#define KVCC_NS_READ_SIM_WRITES  99
+#define KVCC_NS_WRITE_HOSTNAME   10  /* the hostname text, without terminator */
+#define KVCC_NS_WRITE_ETH_POWER  11  /* 4-byte int, 1 on, 0 off */
+#define KVCC_NS_WRITE_WIFI0_POWER 12
+#define KVCC_NS_WRITE_WIFI1_POWER 13
+#define KVCC_NS_WRITE_MESSAGE    14  /* a text message, without terminator */
 
 /* Opens a stream connection to the socket at the fixed path (KVCC_CMD_SOCKET or
  * KVCC_IMG_SOCKET), mapped through kez_path_c. Returns the descriptor, or -1. */
@@ -183,6 +205,12 @@ int kvcc_write_fwpackage(int fd, const void *package, int length, int image_code
 /* Restores the device's factory settings. 0, or -1 when the exchange fails or the device
  * refuses. */
 int kvcc_cmd_factorydefault(int fd);
+
+/* Network server. Read: the record of a read kind into buf (length bytes, at most
+ * KVCC_NS_RECORD_SIZE); write: length bytes of a write kind's data. 0, or -1 when the exchange
+ * fails or the device refuses. */
+int kvcc_read_NetworkServer(int fd, int kind, void *buf, int length);
+int kvcc_write2_NetworkServer(int fd, int kind, const void *data, int length);
 
 #ifdef __cplusplus
 }

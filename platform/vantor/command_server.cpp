@@ -320,6 +320,23 @@ bool cmd_factorydefault(Conn& c, const ActionCommand&) {
     return send_status(c, device_status_locked(code));
 }
 
+bool cmd_read_netserver(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> record;
+    uint32_t code;
+    {
+        std::lock_guard<std::mutex> g(g_dev.mu);
+        code = netserver_read_locked(cmd.wDTQ, &record);
+    }
+    return answer_read(c, cmd, code, record.data(), record.size());
+}
+
+bool cmd_write_netserver(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> p;
+    if (!take_write(c, cmd, &p)) return false;
+    std::lock_guard<std::mutex> g(g_dev.mu);
+    return send_status(c, device_status_locked(netserver_write_locked(cmd.wDTQ, p)));
+}
+
 // Commands not in the table: refused, with the payload still passed so the stream stays in step.
 bool cmd_unknown(Conn& c, const ActionCommand& cmd) {
     vlog("unknown command 0x%02X/%u refused", unsigned(cmd.byOPCode), unsigned(cmd.bySubCode));
@@ -361,6 +378,8 @@ const Entry kCommands[] = {
     {KEZ_OP_READ,    KVCC_SUB_RJLIST,         cmd_read_rjlist,         "read reserve-job list"},
     {KEZ_OP_WRITE,   KVCC_SUB_RJLIST,         cmd_write_rjlist,        "write reserve-job list"},
     {KEZ_OP_WRITE,   KVCC_SUB_FWPACKAGE,      cmd_write_fwpackage,     "write firmware package"},
+    {KEZ_OP_READ,    KVCC_SUB_NETSERVER,      cmd_read_netserver,      "read network server"},
+    {KEZ_OP_WRITE,   KVCC_SUB_NETSERVER,      cmd_write_netserver,     "write network server"},
 };
 // clang-format on
 

@@ -51,6 +51,7 @@ const Key kKeys[] = {
     {"refuse_fwpackage", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_fwpackage = uint32_t(v); }},
     {"refuse_factorydefault", 0, 0xFFFF,
      [](Scenario& s, long v) { s.refuse_factorydefault = uint32_t(v); }},
+    {"refuse_netserver", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_netserver = uint32_t(v); }},
 };
 // clang-format on
 
@@ -58,6 +59,18 @@ const Key kKeys[] = {
 
 bool scenario_set(Scenario& s, const std::string& key, const std::string& value,
                   std::string* error) {
+    // netserver_kind<N>=FILE: a file name, not a number.
+    static const std::string kRecordKey = "netserver_kind";
+    if (key.compare(0, kRecordKey.size(), kRecordKey) == 0) {
+        long kind = 0;
+        if (!parse_number(key.substr(kRecordKey.size()), 0, kNetServerReadKinds - 1, &kind) ||
+            value.empty()) {
+            if (error) *error = "bad network-server record setting " + key + "='" + value + "'";
+            return false;
+        }
+        s.netserver_kind[kind] = value;
+        return true;
+    }
     for (const Key& k : kKeys) {
         if (key != k.name) continue;
         long n = 0;

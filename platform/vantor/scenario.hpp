@@ -21,6 +21,9 @@
 //   quality=N          JPEG quality 1..100 [80]
 //   refuse_fwpackage=C       refuse every firmware package with C, e.g. 0x7001 [0]
 //   refuse_factorydefault=C  refuse every factory-default command with C [0]
+//   refuse_netserver=C       refuse every network-server read and write with C [0]
+//   netserver_kind<N>=FILE   network-server record of read kind N (0..6) from FILE, zero-filled
+//                            past its end, loaded when the name changes [built-in defaults]
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #pragma once
 
@@ -28,6 +31,9 @@
 #include <string>
 
 namespace vantor {
+
+// Read kinds of the network server whose records a scenario may load (0..6).
+constexpr int kNetServerReadKinds = 7;
 
 struct Scenario {
     int busy_ms = 0;
@@ -46,6 +52,8 @@ struct Scenario {
     int quality = 80;
     uint32_t refuse_fwpackage = 0;
     uint32_t refuse_factorydefault = 0;
+    uint32_t refuse_netserver = 0;
+    std::string netserver_kind[kNetServerReadKinds];
 };
 
 // Applies one "key=value" setting. Returns false with a message in *error for an unknown key

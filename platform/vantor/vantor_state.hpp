@@ -76,6 +76,13 @@ struct Device {
     uint32_t rj_current_id = 0;
 
     ScanJob scan;
+
+    // Network server: the record of each read kind (made on first use, from the scenario's file
+    // or the defaults), the file each was loaded from, and every write received, for tests.
+    std::vector<uint8_t> netserver_records[kNetServerReadKinds];
+    std::string netserver_loaded[kNetServerReadKinds];
+    std::vector<uint8_t> netserver_writes;  // KVCC_NS_READ_SIM_WRITES entries after the count
+    uint32_t netserver_write_count = 0;
 };
 
 extern Device g_dev;
@@ -102,6 +109,12 @@ bool nvram_init();
 void nvram_reload_locked();
 // Writes g_dev.nvram to the file (replaced whole). Returns false on failure.
 bool nvram_save_locked();
+
+// ---- network server (network_server.cpp) ----
+// The record of a read kind (KVCC_NS_READ_*, or the write log) into *out: 0 or a refusal code.
+uint32_t netserver_read_locked(uint16_t kind, std::vector<uint8_t>* out);
+// Applies one write of a kind (KVCC_NS_WRITE_*) and logs it: 0 or a refusal code.
+uint32_t netserver_write_locked(uint16_t kind, const std::vector<uint8_t>& data);
 
 // ---- scan (scan_engine.cpp) ----
 // Refusal code for a ScanParam, 0 when it is acceptable.
