@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 #include "common/kez_records.h"
+#include "io_management.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -16,6 +16,10 @@ namespace kez::web {
 
 namespace {
 
+// An adapter's profile: int export(adapter, profile id or "", [body | document, length]).
+Response get_davu_profile(const HandlerLibrary &library, const Route &route, const Request &request);
+Response put_davu_profile(const HandlerLibrary &library, const Route &route, const Request &request);
+
 const Route named_routes[] = {
     {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_davu_document, false},
     {"GET", "/DevMgmt/SecurityDyn.xml", "DAVU_GetSecurityDyn", get_davu_static, false},
@@ -25,6 +29,15 @@ const Route named_routes[] = {
     {"GET", "/Jobs/JobList/*", "DAVU_Get_JobXMLById", get_davu_document, false},
     // The job the body's j:JobUrl names is updated.
     {"PUT", "/Jobs/JobList/", "DAVU_Put_SpecificJobXML", put_davu_body, false},
+    {"GET", "/IoMgmt/IoMgmtManifest.xml", "DAVU_GetIoMgmtManifest", get_davu_static, false},
+    {"GET", "/IoMgmt/IoConfig.xml", "DAVU_GetIoConfig", get_davu_document, false},
+    {"PUT", "/IoMgmt/IoConfig.xml", "DAVU_PutIoConfig", put_davu_body_handle, false},
+    {"GET", "/IoMgmt/Adapters", "DAVU_GetIoMgmtAdapters", get_davu_document, false},
+    {"PUT", "/IoMgmt/Adapters/*", "DAVU_PutIoMgmtAdaptersItem", put_davu_body, false},
+    {"GET", "/IoMgmt/Adapters/*/Profiles", "DAVU_GetIoMgmtAdaptersProfiles", get_davu_profile, false},
+    {"GET", "/IoMgmt/Adapters/*/Profiles/*", "DAVU_GetIoMgmtAdaptersProfiles", get_davu_profile, false},
+    {"PUT", "/IoMgmt/Adapters/*/Profiles", "DAVU_PutIoMgmtAdaptersProfiles", put_davu_profile, false},
+    {"PUT", "/IoMgmt/Adapters/*/Profiles/*", "DAVU_PutIoMgmtAdaptersProfiles", put_davu_profile, false},
 };
 
 // Static documents of each service, by the templates' names below the prefix.
@@ -93,6 +106,35 @@ Fn export_of(const HandlerLibrary &library, const Route &route)
 Response missing()
 {
     return text(500, "handler missing\n");
+}
+
+// The profile id of a profile row: the second path argument, "" for the list itself.
+std::string profile_id(const std::vector<std::string> &a)
+{
+    return a.size() > 1 ? a[1] : std::string();
+}
+
+Response get_davu_profile(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    auto fn = export_of<int (*)(const char *, const char *, char **, int *)>(library, route);
+    if (!fn || a.empty())
+        return missing();
+    char *document = nullptr;
+    int length = 0;
+    const int rc = fn(a[0].c_str(), profile_id(a).c_str(), &document, &length);
+    return document_result(rc, document, length);
+}
+
+Response put_davu_profile(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    auto fn = export_of<int (*)(const char *, const char *, const char *)>(library, route);
+    if (!fn || a.empty())
+        return missing();
+    return body_result(fn(a[0].c_str(), profile_id(a).c_str(), request.body.c_str()));
 }
 
 }  // namespace
