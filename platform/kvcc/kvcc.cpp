@@ -174,6 +174,14 @@ int block_record(int fd, bool request, BlockImageStatus* blk) {
     return 0;
 }
 
+// A 4-byte setting (little-endian) with a verdict: 0, or -1 when it fails or is refused.
+int write_setting(int fd, uint8_t sub, uint32_t value) {
+    uint8_t wire[4];
+    kez::put_le32(wire, value);
+    const int rc = exchange_code(fd, {KEZ_OP_WRITE, sub, 0, sizeof wire, wire, nullptr, true});
+    return rc == 0 ? 0 : -1;
+}
+
 bool nvram_range_ok(const void* image, int offset, int len) {
     return image != nullptr && offset >= 0 && len > 0 && offset <= KVCC_NVRAM_SIZE &&
            len <= KVCC_NVRAM_SIZE - offset;
@@ -353,6 +361,23 @@ int kvcc_write2_NetworkServer(int fd, int kind, const void* data, int length) {
     const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_NETSERVER, uint16_t(kind),
                                       uint32_t(length), data, nullptr, true});
     return rc == 0 ? 0 : -1;
+}
+
+int kvcc_write_sleeptime(int fd, int minutes) {
+    if (minutes < 0) return -1;
+    return write_setting(fd, KVCC_SUB_SLEEPTIME, uint32_t(minutes));
+}
+
+int kvcc_write_autoofftime(int fd, int minutes) {
+    if (minutes < 0) return -1;
+    return write_setting(fd, KVCC_SUB_AUTOOFFTIME, uint32_t(minutes));
+}
+
+int kvcc_write_lcdc(int fd, const void* code, int len) {
+    if (code == nullptr || len != 4) return -1;
+    uint32_t value;
+    std::memcpy(&value, code, sizeof value);
+    return write_setting(fd, KVCC_SUB_LCDC, value);
 }
 
 }  // extern "C"

@@ -42,6 +42,9 @@
  *   0x28 / KVCC_SUB_NETSERVER / kind      network-server record of a read kind (KVCC_NS_READ_*)
  *   0x2A / KVCC_SUB_NETSERVER / kind      network-server setting of a write kind (KVCC_NS_WRITE_*)
  *                                         (verdict)
+ *   0x2A / KVCC_SUB_SLEEPTIME / 0         4-byte power-save time in minutes (verdict)
+ *   0x2A / KVCC_SUB_AUTOOFFTIME / 0       4-byte auto-off time in minutes (verdict)
+ *   0x2A / KVCC_SUB_LCDC / 0              4-byte panel language code (verdict)
  * The page-end ("dummy") record follows, without a command, the acknowledgement of the last block
  * of a page's last side on the image socket.
  */
@@ -71,6 +74,9 @@ extern "C" {
 #define KVCC_SUB_RJLIST          65u
 #define KVCC_SUB_FWPACKAGE       66u
 #define KVCC_SUB_NETSERVER       67u
+#define KVCC_SUB_SLEEPTIME       72u
+#define KVCC_SUB_AUTOOFFTIME     73u
+#define KVCC_SUB_LCDC            74u
 
 /* Start modes of kvcc_cmd_startscan. */
 #define KVCC_START_DIRECT   0
@@ -211,6 +217,13 @@ int kvcc_cmd_factorydefault(int fd);
  * fails or the device refuses. */
 int kvcc_read_NetworkServer(int fd, int kind, void *buf, int length);
 int kvcc_write2_NetworkServer(int fd, int kind, const void *data, int length);
+
+/* Panel settings, in force at once: the power-save and auto-off times in minutes (0 never;
+ * negative minutes are refused before anything is sent) and the panel language code (a pointer
+ * to its 32-bit value, len 4). 0, or -1 when the exchange fails or the device refuses. */
+int kvcc_write_sleeptime(int fd, int minutes);
+int kvcc_write_autoofftime(int fd, int minutes);
+int kvcc_write_lcdc(int fd, const void *code, int len);
 
 #ifdef __cplusplus
 }

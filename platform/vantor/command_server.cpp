@@ -337,6 +337,13 @@ bool cmd_write_netserver(Conn& c, const ActionCommand& cmd) {
     return send_status(c, device_status_locked(netserver_write_locked(cmd.wDTQ, p)));
 }
 
+bool cmd_write_setting(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> p;
+    if (!take_write(c, cmd, &p)) return false;
+    std::lock_guard<std::mutex> g(g_dev.mu);
+    return send_status(c, device_status_locked(settings_write_locked(cmd.bySubCode, p)));
+}
+
 // Commands not in the table: refused, with the payload still passed so the stream stays in step.
 bool cmd_unknown(Conn& c, const ActionCommand& cmd) {
     vlog("unknown command 0x%02X/%u refused", unsigned(cmd.byOPCode), unsigned(cmd.bySubCode));
@@ -380,6 +387,9 @@ const Entry kCommands[] = {
     {KEZ_OP_WRITE,   KVCC_SUB_FWPACKAGE,      cmd_write_fwpackage,     "write firmware package"},
     {KEZ_OP_READ,    KVCC_SUB_NETSERVER,      cmd_read_netserver,      "read network server"},
     {KEZ_OP_WRITE,   KVCC_SUB_NETSERVER,      cmd_write_netserver,     "write network server"},
+    {KEZ_OP_WRITE,   KVCC_SUB_SLEEPTIME,      cmd_write_setting,       "write sleep time"},
+    {KEZ_OP_WRITE,   KVCC_SUB_AUTOOFFTIME,    cmd_write_setting,       "write auto-off time"},
+    {KEZ_OP_WRITE,   KVCC_SUB_LCDC,           cmd_write_setting,       "write panel language"},
 };
 // clang-format on
 

@@ -52,6 +52,7 @@ const Key kKeys[] = {
     {"refuse_factorydefault", 0, 0xFFFF,
      [](Scenario& s, long v) { s.refuse_factorydefault = uint32_t(v); }},
     {"refuse_netserver", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_netserver = uint32_t(v); }},
+    {"refuse_settings", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_settings = uint32_t(v); }},
 };
 // clang-format on
 

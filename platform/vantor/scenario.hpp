@@ -22,6 +22,8 @@
 //   refuse_fwpackage=C       refuse every firmware package with C, e.g. 0x7001 [0]
 //   refuse_factorydefault=C  refuse every factory-default command with C [0]
 //   refuse_netserver=C       refuse every network-server read and write with C [0]
+//   refuse_settings=C        refuse every sleep-time, auto-off-time and panel-language write
+//                            with C [0]
 //   netserver_kind<N>=FILE   network-server record of read kind N (0..6) from FILE, zero-filled
 //                            past its end, loaded when the name changes [built-in defaults]
 // Numbers are decimal or 0x-prefixed hexadecimal.
@@ -53,6 +55,7 @@ struct Scenario {
     uint32_t refuse_fwpackage = 0;
     uint32_t refuse_factorydefault = 0;
     uint32_t refuse_netserver = 0;
+    uint32_t refuse_settings = 0;
     std::string netserver_kind[kNetServerReadKinds];
 };
 

@@ -116,6 +116,11 @@ uint32_t netserver_read_locked(uint16_t kind, std::vector<uint8_t>* out);
 // Applies one write of a kind (KVCC_NS_WRITE_*) and logs it: 0 or a refusal code.
 uint32_t netserver_write_locked(uint16_t kind, const std::vector<uint8_t>& data);
 
+// ---- panel settings (settings.cpp) ----
+// Applies one settings write (KVCC_SUB_SLEEPTIME, KVCC_SUB_AUTOOFFTIME, KVCC_SUB_LCDC: a 4-byte
+// value) and logs it with its value: 0 or a refusal code.
+uint32_t settings_write_locked(uint8_t sub, const std::vector<uint8_t>& data);
+
 // ---- scan (scan_engine.cpp) ----
 // Refusal code for a ScanParam, 0 when it is acceptable.
 uint32_t scan_check_param(const ScanParam& p, const Scenario& s);
