@@ -2,6 +2,7 @@
 // writes change in the configuration snapshot, and a log of every write for tests. Only the kind
 // and length of a write are logged: its data may hold a pass phrase.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +40,14 @@ constexpr size_t kWifi0Enabled = 1367836;
 constexpr size_t kWifi1Mac = 1368332;
 constexpr size_t kWifi1Enabled = 1382700;
 constexpr size_t kHostnameField = 64;  // the hostname fields hold fewer than 64 characters
+constexpr size_t kWpsPin = 1306624;
+constexpr size_t kWpsRunning = 1367892;
+constexpr size_t kWpsFailure = 1367896;  // the first of the three failure indications
+constexpr size_t kWpsSuccess = 1367908;
+// The Wi-Fi scan list (read kind 4).
+constexpr size_t kScanCount = 1276288;
+constexpr size_t kScanEntries = 1276292;
+constexpr size_t kScanEntry = 756;
 }  // namespace at
 
 void put_text(std::vector<uint8_t>& r, size_t off, const std::string& text, size_t field = 40) {
@@ -74,6 +83,20 @@ void default_snapshot(std::vector<uint8_t>& r) {
     put_text(r, at::kWifi1Mac, "02:00:5e:10:00:03");
 }
 
+// One network in reach of the station, WPA2 with WPS.
+void default_scan_list(std::vector<uint8_t>& r) {
+    const size_t e = at::kScanEntries;
+    put_int(r, at::kScanCount, 1);
+    put_text(r, e, "KEZLAB", 256);
+    put_text(r, e + 256, "02:00:5e:20:00:01");
+    put_int(r, e + 340, 4);
+    put_int(r, e + 344, 6);
+    put_int(r, e + 348, uint32_t(-48));
+    put_text(r, e + 392, "WPA2-PSK");
+    put_text(r, e + 432, "AES");
+    r[e + 556] = 1;
+}
+
 // The record of a read kind, made on first use and again when the scenario names another file.
 std::vector<uint8_t>& record_locked(int kind) {
     std::vector<uint8_t>& r = g_dev.netserver_records[kind];
@@ -83,6 +106,7 @@ std::vector<uint8_t>& record_locked(int kind) {
     g_dev.netserver_loaded[kind] = file;
     if (file.empty()) {
         if (kind == KVCC_NS_READ_CONFIG) default_snapshot(r);
+        if (kind == KVCC_NS_READ_SCAN_LIST) default_scan_list(r);
         return r;
     }
     FILE* f = std::fopen(file.c_str(), "rb");
@@ -107,6 +131,44 @@ bool hostname_message(const std::vector<uint8_t>& data, std::string* name) {
     return true;
 }
 
+// The WPS messages: a PIN or push-button session starts (and runs for wps_ms), Cancel ends it,
+// GetPinCode puts the device's PIN in the snapshot.
+bool wps_message(const std::string& text, std::vector<uint8_t>& snap) {
+    static const std::string head = "<SETVALUE><wlan0><Wireless><WPS>",
+                             tail = "</WPS></Wireless></wlan0></SETVALUE>";
+    if (text.size() < head.size() + tail.size() || text.compare(0, head.size(), head) != 0 ||
+        text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string body = text.substr(head.size(), text.size() - head.size() - tail.size());
+    const bool pin = body.compare(0, 12, "<RunPinCode>") == 0;
+    if (pin || body == "<PushButton>1</PushButton>") {
+        g_dev.wps_running = true;
+        g_dev.wps_ends =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(g_dev.scenario.wps_ms);
+        for (size_t f = at::kWpsRunning; f <= at::kWpsSuccess; f += 4) put_int(snap, f, 0);
+        put_int(snap, at::kWpsRunning, 1);
+    } else if (body == "<Cancel>1</Cancel>") {
+        g_dev.wps_running = false;
+        put_int(snap, at::kWpsRunning, 0);
+    } else if (body == "<GetPinCode>1</GetPinCode>") {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%08ld", g_dev.scenario.wps_pin);
+        put_text(snap, at::kWpsPin, digits, 16);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A running session that has had its time ends as the scenario says.
+void settle_wps_locked(std::vector<uint8_t>& snap) {
+    if (!g_dev.wps_running || std::chrono::steady_clock::now() < g_dev.wps_ends) return;
+    g_dev.wps_running = false;
+    put_int(snap, at::kWpsRunning, 0);
+    put_int(snap, g_dev.scenario.wps_result == 0 ? at::kWpsSuccess : at::kWpsFailure, 1);
+    vlog("WPS session ended, %s", g_dev.scenario.wps_result == 0 ? "success" : "failure");
+}
+
 // What a write changes in the snapshot.
 void apply_locked(uint16_t kind, const std::vector<uint8_t>& data) {
     std::vector<uint8_t>& snap = record_locked(KVCC_NS_READ_CONFIG);
@@ -124,7 +186,10 @@ void apply_locked(uint16_t kind, const std::vector<uint8_t>& data) {
         }
         break;
     case KVCC_NS_WRITE_MESSAGE:
-        if (hostname_message(data, &name)) put_text(snap, at::kHostname, name, at::kHostnameField);
+        if (hostname_message(data, &name))
+            put_text(snap, at::kHostname, name, at::kHostnameField);
+        else
+            wps_message(std::string(data.begin(), data.end()), snap);
         break;
     default:
         break;
@@ -142,6 +207,12 @@ uint32_t netserver_read_locked(uint16_t kind, std::vector<uint8_t>* out) {
     }
     if (g_dev.scenario.refuse_netserver != KVCE_OK) return g_dev.scenario.refuse_netserver;
     if (kind >= kNetServerReadKinds) return KVCE_PARAM_ERR;
+    if (kind == KVCC_NS_READ_WPS_CANCEL) {
+        // Ends a running push-button session; what the record holds is not looked at.
+        g_dev.wps_running = false;
+        put_int(record_locked(KVCC_NS_READ_CONFIG), at::kWpsRunning, 0);
+    }
+    if (kind == KVCC_NS_READ_CONFIG) settle_wps_locked(record_locked(kind));
     *out = record_locked(kind);
     return KVCE_OK;
 }

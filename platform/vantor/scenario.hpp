@@ -26,6 +26,10 @@
 //                            with C [0]
 //   netserver_kind<N>=FILE   network-server record of read kind N (0..6) from FILE, zero-filled
 //                            past its end, loaded when the name changes [built-in defaults]
+//   wps_pin=N                the PIN a GetPinCode message puts in the snapshot, 8 digits
+//                            [12345670, a valid one]
+//   wps_ms=N                 time a PIN or push-button session runs before it ends [2000]
+//   wps_result=N             how it ends: 0 success, 1 failure [0]
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #pragma once
 
@@ -57,6 +61,9 @@ struct Scenario {
     uint32_t refuse_netserver = 0;
     uint32_t refuse_settings = 0;
     std::string netserver_kind[kNetServerReadKinds];
+    long wps_pin = 12345670;
+    int wps_ms = 2000;
+    int wps_result = 0;
 };
 
 // Applies one "key=value" setting. Returns false with a message in *error for an unknown key

@@ -83,6 +83,9 @@ struct Device {
     std::string netserver_loaded[kNetServerReadKinds];
     std::vector<uint8_t> netserver_writes;  // KVCC_NS_READ_SIM_WRITES entries after the count
     uint32_t netserver_write_count = 0;
+    // The WPS session a RunPinCode or PushButton message started: it ends when this time passes.
+    bool wps_running = false;
+    std::chrono::steady_clock::time_point wps_ends{};
 };
 
 extern Device g_dev;
