@@ -193,6 +193,14 @@ std::vector<RoundTrip> round_trips()
         {"file name macros", BINDING(dd__FileNameSupportedMacros), network, "dd:FileNameSupportedMacros",
          "<dd:FileNameSupportedMacro>%DATE%</dd:FileNameSupportedMacro>"
          "<dd:FileNameSupportedMacro>%TIME%</dd:FileNameSupportedMacro>"},
+        {"custom media size", BINDING(dd__MediaSizeDimensions), MODE_BODY_STRICT, "dd:MediaSizeDimensions",
+         "<dd:Length>297</dd:Length><dd:Width>210</dd:Width><dd:Unit>mm</dd:Unit>"},
+        {"custom media size without length", BINDING(dd__MediaSizeDimensions), MODE_BODY_STRICT,
+         "dd:MediaSizeDimensions", "<dd:Width>8.5</dd:Width><dd:Unit>inch</dd:Unit>"},
+        {"edge erase", BINDING(dd__EdgeErase), MODE_BODY_STRICT, "dd:EdgeErase",
+         "<dd:Unit>mm</dd:Unit><dd:FrontLeft>0.5</dd:FrontLeft><dd:FrontTop>1</dd:FrontTop>"
+         "<dd:FrontRight>2</dd:FrontRight><dd:FrontBottom>3</dd:FrontBottom><dd:BackLeft>4</dd:BackLeft>"
+         "<dd:BackTop>5</dd:BackTop><dd:BackRight>6</dd:BackRight><dd:BackBottom>7</dd:BackBottom>"},
     };
 }
 
@@ -406,6 +414,26 @@ std::vector<SweepRow> sweep_rows()
         {"prdservicedyn:ProductServiceDyn", BINDING(prdservicedyn__ProductServiceDyn), {}, MODE_DAVU_STRICT, 0},
         {"psdyn:ProductStatusDyn", BINDING(psdyn__ProductStatusDyn), {"psdyn:AlertTable"}, product_body, 0},
         {"pudyn:ProductUsageDyn", BINDING(pudyn__ProductUsageDyn), {"dd:Version"}, usage, 0},
+        {"nadyn:NetAppsDyn", BINDING(nadyn__NetAppsDyn), {}, network_body, 0},
+        {"nasdyn:NetAppsSecureDyn", BINDING(nasdyn__NetAppsSecureDyn), {}, network_body, 0},
+        {"ts:SNTPSync", BINDING(ts__SNTPSync), {}, network_body, 0},
+        {"ts:SyncSetting", BINDING(ts__SyncSetting), {}, 0, 0},
+        {"ts:RTCSetting", BINDING(ts__RTCSetting), {}, network_body, 0},
+        {"ts:SupportedTimeZones", BINDING(ts__SupportedTimeZones), {}, 0, 0},
+        {"ev:EventTable", BINDING(ev__EventTable), {"dd:Version"}, MODE_DAVU_LENIENT, 0},
+        {"ev:SupportedEventList", BINDING(ev__SupportedEventList), {}, MODE_DAVU_LENIENT, 0},
+        {"wus:WalkupScanToCompDestinations", BINDING(wus__WalkupScanToCompDestinations), {}, MODE_UTF8_LENIENT, 0},
+        {"wus:WalkupScanToCompDestination", BINDING(wus__WalkupScanToCompDestination),
+         {"dd3:Hostname", "wus:LinkType"}, MODE_UTF8_LENIENT, 0},
+        {"wus:WalkupScanToCompCaps", BINDING(wus__WalkupScanToCompCaps), {}, MODE_DAVU_LENIENT, 0},
+        {"wus:WalkupScanToCompEvent", BINDING(wus__WalkupScanToCompEvent), {"wus:WalkupScanToCompEventType"}, 0, 0},
+        {"spts:SharePointService", BINDING(spts__SharePointService), {}, MODE_BODY_STRICT, 0},
+        {"spts:TestResult", BINDING(spts__TestResult), {}, 0, 0},
+        {"folder:PredefinedJobs", BINDING(folder__PredefinedJobs), {}, 0, 0},
+        {"folder:PredefinedJob", BINDING(folder__PredefinedJob), {}, MODE_BODY_STRICT, 0},
+        {"susb:SendUSBServiceDyn", BINDING(susb__SendUSBServiceDyn), {}, MODE_BODY_STRICT, 0},
+        {"susb:PredefinedJobs", BINDING(susb__PredefinedJobs), {}, 0, 0},
+        {"susb:PredefinedJob", BINDING(susb__PredefinedJob), {}, MODE_BODY_STRICT, 0},
     };
 }
 
