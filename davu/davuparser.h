@@ -9,6 +9,7 @@
 
 #include "common/kez_records.h"
 #include "io_management.h"
+#include "product_resources.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -26,4 +26,16 @@ extern thread_local std::uint32_t _vXmlBufferOffset;
 // The arena context of MyMalloc, CopyString and CopyNumbers.
 extern thread_local struct soap *gSoap;
 
+// Roller maintenance alerts of the product status (product_status.cpp). Everything here and the
+// exported acknowledgement flags ap_record_clean_roller and ap_record_replace_roller are read and
+// written under roller_alert_lock, held across a whole status GET or acknowledgement.
+struct RollerAlerts {
+    std::uint32_t modification = 0;      // only grows
+    std::uint32_t count = 0;             // alerts raised now
+    std::uint32_t clean_sequence = 0;    // 0: no clean-roller alert
+    std::uint32_t replace_sequence = 0;  // 0: no replace-roller alert
+};
+extern std::mutex roller_alert_lock;
+extern RollerAlerts roller_alerts;
+
 }  // namespace kez::davu
