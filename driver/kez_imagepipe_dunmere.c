@@ -21,14 +21,11 @@ u32 aGGR_Check_Btm;
  * ========================================================================================== */
 /* The front end (scan order to fetch line, chip-gap filter) is in
  * kez_imagepipe_dunmere_frontend.c. */
-KEZ_STAGE_PENDING(kez_imagepipe_set_sorter)
-KEZ_STAGE_PENDING(kez_imagepipe_USBBufferAddr)
-KEZ_STAGE_PENDING(kez_imagepipe_set_sorter_addr)
+/* Sorter, output buffers and buffer control are in kez_imagepipe_dunmere_buffer.c. */
 KEZ_STAGE_PENDING(kez_imagepipe_hw_shading)
 /* The colour and tone stages are in kez_imagepipe_dunmere_colour.c. */
 /* Filter, CR, window and halftone are in kez_imagepipe_dunmere_window.c. */
 KEZ_STAGE_PENDING(kez_imagepipe_PageAnalysis)
-KEZ_STAGE_PENDING(kez_imagepipe_buffer_control)
 KEZ_STAGE_PENDING(kez_imagepipe_PageControl)
 KEZ_STAGE_PENDING(kez_imagepipe_BGDetection)
 KEZ_STAGE_PENDING(kez_imagepipe_AutoCrop)
@@ -37,22 +34,7 @@ KEZ_STAGE_PENDING(kez_imagepipe_AutoCrop)
  * Buffer plan, soft reset, gamma table, shading engine
  * ========================================================================================== */
 
-u32 kezbsp_min_multiple_value(u32 a, u32 b)
-{
-	return (a + b - 1) / b * b;
-}
-
-/* Lays out the image buffers of a feeder scan for the given USB bank scale. */
-void kez_imagepipe_buffer_create_manager(u32 usb_bank_scale)
-{
-	KEZ_TRACE_CALL();
-}
-
-/* A duplex job scans with both heads. */
-u8 kez_imagepipe_is_duplex_job(void)
-{
-	return ScanMode == 4 || ScanMode == 7 || ScanMode == 12;
-}
+/* The buffer plan is in kez_imagepipe_dunmere_buffer.c. */
 
 /* The soft reset is in kez_imagepipe_dunmere_frontend.c. */
 KEZ_STAGE_PENDING(kezbsp_HW_SHADING_INIT)

@@ -63,8 +63,18 @@ void kez_imagepipe_set_softreset_before_scan_launch(void);
 /* ---- buffer plan, soft reset, gamma table, shading engine */
 /* a raised to the next multiple of b (a itself when it already is one). */
 u32 kezbsp_min_multiple_value(u32 a, u32 b);
-void kez_imagepipe_buffer_create_manager(u32 usb_bank_scale);
-u8 kez_imagepipe_is_duplex_job(void);
+/* The buffer plan of a feeder scan for the bank scale (kez_imagepipe_dunmere_buffer.c); its
+ * result is the fine tuning's. kez_buffer_plan_refused: the plan's short page is longer than
+ * the engine's 16-bit line counts. */
+u32 kez_imagepipe_buffer_create_manager(u32 usb_bank_scale);
+u32 kez_imagepipe_buffer_create_fine_tune_method(u32 usb_bank_scale);
+void kez_imagepipe_modify_scaninfo_for_long_page_mode(void);
+void kez_imagepipe_buffer_create_method_normal(void);
+void kez_imagepipe_buffer_create_method_long(void);
+extern u8 kez_buffer_plan_refused;
+extern u32 iBuf2TotalUnitNum;
+/* Both sides are scanned: 0 only for the single-side feeder codes of dwADF. */
+u8 kez_imagepipe_is_duplex_scanjob(void);
 /* FIFO and free-space tests of a running scan (kez_imagepipe_dunmere_bufstat.c): more than n
  * pages in buffer 4; at least n free units of the data-rearrange or USB output; pages held in
  * buffer 3. */

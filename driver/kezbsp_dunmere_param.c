@@ -401,6 +401,7 @@ static void kez_reset_page_functions(void)
 	bIsPAWrapperInitDone = 1;
 	bOverlayDDRDelayOneBank = 0;
 	uOverlayDDRDelayOneIdx = 0;
+	kez_buffer_plan_refused = 0;
 	iBuf2FirstPageLineNum = 0;
 	iBuf2LastPageLineNum = 0;
 	iBuf3LineNum = 0;
@@ -481,7 +482,7 @@ static void kez_derive_buffers(void)
 		else if (CommandSource == 1)
 			dwUSBBankScaleNum = 4;
 		else if ((kernel_ddr_size >> 20) == 256 && ScanXResolution == 600 &&
-			 kez_imagepipe_is_duplex_job() && !ImagePipeline_BUF2_ONE_CH &&
+			 kez_imagepipe_is_duplex_scanjob() && !ImagePipeline_BUF2_ONE_CH &&
 			 !ImagePipeline_BUFFER4_WHOLE_PAGE)
 			dwUSBBankScaleNum = paperHeightType == 1 ? 1 : 4;
 		else
@@ -544,6 +545,8 @@ static u32 kez_param_refusal(void)
 	if (ScanImagePipeLinePixel == 0 || ScanImagePipeLinePixel > KEZ_LINE_PIXELS_MAX)
 		return KVCE_PARAM_ERR;
 	if (iImgBk4BankIndexNum == 0 || iImgBk4BankIndexNum > KEZ_BANK_RING_MAX)
+		return KVCE_PARAM_ERR;
+	if (kez_buffer_plan_refused)
 		return KVCE_PARAM_ERR;
 	return 0;
 }
@@ -680,7 +683,8 @@ void kezbsp_ImagePipeSetting(unsigned long arg, unsigned int cmd, unsigned long 
 		printk(KERN_INFO "f:error-ImagePipeSetting: the scan parameters were refused\n");
 		return;
 	}
-	for (i = 0; i < ARRAY_SIZE(kez_pipeline_stages); i++)
+	/* A stage that finds the record cannot be honoured refuses it and stops the set-up. */
+	for (i = 0; i < ARRAY_SIZE(kez_pipeline_stages) && !uScanParamRefusal; i++)
 		kez_pipeline_stages[i]();
 }
 

@@ -91,11 +91,11 @@ TEST_F(Intake, RecordsGiveTheirDerivedValues) {
          [] { CommandSource = 1; },
          [] {
              EXPECT_EQ(ScanImagePipeLinePixel, 5184u);
-             EXPECT_EQ(iImgBuffer1LineNumber, 240u);
+             // The 256 MB plan of a 600 dpi duplex page keeps 120 lines in buffer 1.
+             EXPECT_EQ(iImgBuffer1LineNumber, 120u);
              EXPECT_EQ(dwUSBBankScaleNum, 4u);
              EXPECT_EQ(iImgBk4n128kByteInBank, 4);
              EXPECT_EQ(iImgBk4OneBankByteNum, 0x80000u);
-             EXPECT_EQ(kez_test::trace(), "kez_imagepipe_buffer_create_manager");
          }},
         {"feeder with the dummy-image flag",
          [](ScanParam& p) {
@@ -411,9 +411,7 @@ TEST_F(Intake, PipelineStagesRunInTheirOrder) {
     kemu_log_clear();
     EXPECT_EQ(cmd(38), 1);
     EXPECT_EQ(trace(),
-              "kez_imagepipe_set_sorter kez_imagepipe_USBBufferAddr kez_imagepipe_set_sorter_addr "
-              "kez_imagepipe_hw_shading kez_imagepipe_PageAnalysis kez_imagepipe_buffer_control "
-              "kez_imagepipe_PageControl kez_imagepipe_BGDetection kez_imagepipe_AutoCrop");
+              "kez_imagepipe_hw_shading kez_imagepipe_PageAnalysis kez_imagepipe_PageControl kez_imagepipe_BGDetection kez_imagepipe_AutoCrop");
     // The stages that program registers, by the first write of each: scan order, AFE, CIS
     // sorter, channel drop-out, fetch line, colour matrix, gamma, colour drop-out, RGB to
     // YCbCr (CB mode), CB table, filter, CR, window, halftone, chip-gap filter.
@@ -454,9 +452,15 @@ TEST_F(Intake, RecordsThatCannotBeHonouredAreRefused) {
              p.ScanWindow.xExtent = 20000;
          },
          [] {}},
-        {"ring longer than its area", [](ScanParam& p) { p.dwADF = 6; },
-         [] { iImgBk4BankIndexNum = 1000; }},
-        {"empty ring", [](ScanParam& p) { p.dwADF = 6; }, [] { iImgBk4BankIndexNum = 0; }},
+        // A 600 dpi long page with a huge image buffer plans 4 x 253 banks.
+        {"ring longer than its area",
+         [](ScanParam& p) {
+             p.dwADF = 6;
+             p.wXresolution = p.wYresolution = 600;
+             p.dwRealLineNum = 40 * 600;
+         },
+         [] { image_buf_size = 1024; }},
+        {"empty ring", [](ScanParam&) {}, [] { iImgBk4BankIndexNum = 0; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,6 +485,7 @@ TEST_F(Intake, RecordsThatCannotBeHonouredAreRefused) {
     }
     // The next good record is taken again.
     iImgBk4BankIndexNum = 10;
+    image_buf_size = 160;
     intake(default_scan());
     EXPECT_EQ(uScanParamRefusal, 0u);
     kez_trace_reset();
