@@ -10,6 +10,7 @@
 #include "common/paths.hpp"
 #include "davuH.h"
 #include "document_file.hpp"
+#include "io_arena.hpp"
 #include "io_management.h"
 #include "netserver_record.hpp"
 #include "platform/kvcc/kvcc.h"
@@ -26,37 +27,6 @@ enum : int {
     NO = 0, YES = 1,                       // xsd boolean
     ENABLED = 0, DISABLED = 1,             // dd:EnableDisable
     CM_DEFAULT = 1, CM_DHCPV4 = 3, CM_MANUAL = 5, CM_AUTO = 6, CM_AUTOIP = 7,  // dd:ConfigMethod
-};
-
-// Arena copies for the records of one document.
-struct Arena {
-    struct soap *soap;
-    int *number(int v)
-    {
-        int *p = (int *)soap_malloc(soap, sizeof(int));
-        if (p)
-            *p = v;
-        return p;
-    }
-    char *text(const std::string &s) { return soap_strdup(soap, s.c_str()); }
-    template <class T>
-    T *make()
-    {
-        T *p = (T *)soap_malloc(soap, sizeof(T));
-        if (p)
-            std::memset((void *)p, 0, sizeof(T));
-        return p;
-    }
-    xsd__hexBinary octets(const std::string &s)
-    {
-        xsd__hexBinary h{};
-        h.__ptr = (unsigned char *)soap_malloc(soap, s.size() + 1);
-        if (h.__ptr) {
-            std::memcpy(h.__ptr, s.data(), s.size());
-            h.__size = (int)s.size();
-        }
-        return h;
-    }
 };
 
 // Whether the DHCP server named the hostname: a lease file line "option host-name" whose text

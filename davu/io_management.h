@@ -57,6 +57,29 @@ int DAVU_GetIoMgmtAdapters(char **out, int *length);
 /* 404 for usb or an unknown name, -1 when the network server cannot be read. */
 int DAVU_GetIoMgmtAdaptersProfiles(const char *adapter, const char *profile, char **out, int *length);
 
+/* The status documents of an adapter: 404 for an adapter not served (WifiNetworks: wifi0 and
+ * wifi1; the SSID form also when no network has exactly that SSID), -1 when the network server
+ * cannot be read. */
+int DAVU_GetIoMgmtAdaptersNetworkStats(const char *adapter, char **out, int *length);
+int DAVU_GetIoMgmtAdaptersProtocols(const char *adapter, char **out, int *length);
+int DAVU_GetIoMgmtAdaptersWifiNetworks(const char *adapter, const char *ssid, char **out, int *length);
+int DAVU_GetIoMgmtClientList(const char *adapter, char **out, int *length);
+int DAVU_GetIoMgmtVsaCodes(const char *adapter, char **out, int *length);
+/* The capabilities with the USB device's 16-byte record of /tmp/usbdinfo.dat merged in. */
+void update_usbd_information(const unsigned char record[16]);
+int DAVU_GetIoMgmtCap(char **out, int *length);
+
+/* WPS of wifi0 (404 for another adapter). A PIN that is not 4 or 8 digits: 400, nothing sent; a
+ * failed write 500. The session GETs report processing, success or failure; the PIN GET returns
+ * the device's PIN. */
+int DAVU_PostIoMgmtAdaptersPinSession(const char *adapter, const char *body);
+int DAVU_DeleteIoMgmtAdaptersPinSession(const char *adapter, const char *session);
+int DAVU_PostIoMgmtAdaptersPushButton(const char *adapter, const char *body);
+int DAVU_DeleteIoMgmtAdaptersPushButton(const char *adapter, const char *session);
+int DAVU_GetIoMgmtAdaptersPinSession(const char *adapter, const char *session, char **out, int *length);
+int DAVU_GetIoMgmtAdaptersPushButton(const char *adapter, const char *session, char **out, int *length);
+int DAVU_GetIoMgmtAdaptersWPSPIN(const char *adapter, char **out, int *length);
+
 /* Writes: 0 done; 400 a body that does not parse or a value refused (nothing sent); 404 an
  * adapter that is not served; 500 a write the network server failed (later ones unsent) or a
  * missing device setting. -1 for a null body. */

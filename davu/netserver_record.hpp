@@ -3,6 +3,7 @@
 // the positions below are the ones this library relies on.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,6 +59,54 @@ public:
     std::string current_dns1(int i) const { return text(state(i) + 1339240, 40); }
     std::string current_dns2(int i) const { return text(state(i) + 1339280, 40); }
     std::string ipv6_domain(int i) const { return text(state(i) + 1342596, 256); }
+    std::string dhcp_server(int i) const { return text(state(i) + 1340448, 40); }
+    int dhcp_t1(int i) const { return number(state(i) + 1340576); }
+    int dhcp_t2(int i) const { return number(state(i) + 1340580); }
+    // The IPv6 addresses: the count is the network server's, clamped to the 20 places it has.
+    int ipv6_count(int i) const { return std::max(0, std::min(20, number(state(i) + 1340752))); }
+    std::string ipv6_scope(int i, int k) const { return text(state(i) + 1340756 + 40 * size_t(k), 40); }
+    std::string ipv6_address(int i, int k) const { return text(state(i) + 1341556 + 40 * size_t(k), 40); }
+    int ipv6_prefix(int i, int k) const { return number(state(i) + 1342356 + 4 * size_t(k)); }
+    int ipv6_valid_lifetime(int i, int k) const { return number(state(i) + 1342436 + 4 * size_t(k)); }
+    int ipv6_preferred_lifetime(int i, int k) const { return number(state(i) + 1342516 + 4 * size_t(k)); }
+    std::string current_ipv6_dns1(int i) const { return text(state(i) + 1342856, 40); }
+    std::string current_ipv6_dns2(int i) const { return text(state(i) + 1342896, 40); }
+    static size_t protocols_ipv6_base(int i) { return size_t(i) * 138128; }
+
+    // ---- statistics (read kinds 1 to 3) ------------------------------------------------------
+    struct Stats {
+        int collisions, bad, received, framing, transmitted, unsendable, unicast, broadcast_in, broadcast_out;
+    };
+    Stats stats(bool wifi) const
+    {
+        const size_t b = wifi ? 1306532 : 1275944;
+        return {number(b), number(b + 4), number(b + 8), number(b + 12), number(b + 20),
+                number(b + 24), number(b + 28), number(b + 36), number(b + 40)};
+    }
+    int downlink_count() const { return number(1359012); }
+
+    // ---- Wi-Fi scan list (read kind 4); the count clamped to the entries the record holds ------
+    int scan_count() const { return clamp_count(number(1276288), 1276292, 756); }
+    std::string scan_ssid(int k) const { return text(scan(k), 256); }
+    std::string scan_bssid(int k) const { return text(scan(k) + 256, 40); }
+    int scan_signal(int k) const { return number(scan(k) + 340); }
+    int scan_channel(int k) const { return number(scan(k) + 344); }
+    int scan_dbm(int k) const { return number(scan(k) + 348); }
+    std::string scan_security(int k) const { return text(scan(k) + 392, 40); }
+    std::string scan_cipher(int k) const { return text(scan(k) + 432, 40); }
+    bool scan_wps(int k) const { return byte(scan(k) + 556) != 0; }
+
+    // ---- Wi-Fi Direct clients (read kind 5) -----------------------------------------------------
+    int client_count() const { return clamp_count(number(1378372), 1378376, 216); }
+    std::string client_name(int k) const { return text(client(k), 136); }
+    std::string client_address(int k) const { return text(client(k) + 136, 40); }
+    std::string client_mac(int k) const { return text(client(k) + 176, 40); }
+
+    // ---- WPS (configuration snapshot) ------------------------------------------------------------
+    std::string wps_pin() const { return text(1306624, 64); }
+    bool wps_running() const { return flag(1367892); }
+    bool wps_failed() const { return flag(1367896) || flag(1367900) || flag(1367904); }
+    bool wps_succeeded() const { return flag(1367908); }
 
     // ---- the rest of the snapshot ------------------------------------------------------------
     std::string default_hostname() const { return text(396, 256); }
@@ -88,6 +137,11 @@ private:
     static size_t settings(int i) { return size_t(i) * 137696; }
     static size_t settings2(int i) { return settings(i) + (i == NET_WIFI1 ? 1264 : 0); }
     static size_t state(int i) { return size_t(i) * 14864; }
+    static size_t scan(int k) { return 1276292 + 756 * size_t(k); }
+    static size_t client(int k) { return 1378376 + 216 * size_t(k); }
+    // A list's count from the record, at most the entries that fit between first and the end.
+    static int clamp_count(int n, size_t first, size_t entry);
+    int byte(size_t offset) const;
 
     // A text of at most field bytes (shorter when it ends before), never past the record.
     std::string text(size_t offset, size_t field) const;

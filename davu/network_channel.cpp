@@ -57,6 +57,17 @@ int NetServerRecord::number(size_t offset) const
     return int(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
 }
 
+int NetServerRecord::clamp_count(int n, size_t first, size_t entry)
+{
+    const size_t fit = (KVCC_NS_RECORD_SIZE - first) / entry;
+    return n <= 0 ? 0 : size_t(n) > fit ? int(fit) : n;
+}
+
+int NetServerRecord::byte(size_t offset) const
+{
+    return valid_ && offset < KVCC_NS_RECORD_SIZE ? data_[offset] : 0;
+}
+
 }  // namespace kez::davu
 
 extern "C" {

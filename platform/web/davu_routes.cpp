@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +17,12 @@ namespace kez::web {
 
 namespace {
 
-// An adapter's profile: int export(adapter, profile id or "", [body | document, length]).
+// An adapter's profile: int export(adapter, profile id or "", [body | document, length]); the
+// Wi-Fi networks an adapter sees take the SSID in the profile id's place.
 Response get_davu_profile(const HandlerLibrary &library, const Route &route, const Request &request);
 Response put_davu_profile(const HandlerLibrary &library, const Route &route, const Request &request);
+// A WPS session: int export(adapter, body); 201 with the session's place, numbered here.
+Response post_davu_session(const HandlerLibrary &library, const Route &route, const Request &request);
 
 const Route named_routes[] = {
     {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_davu_document, false},
@@ -49,6 +53,25 @@ const Route named_routes[] = {
     {"GET", "/IoMgmt/Adapters/*/Profiles/*", "DAVU_GetIoMgmtAdaptersProfiles", get_davu_profile, false},
     {"PUT", "/IoMgmt/Adapters/*/Profiles", "DAVU_PutIoMgmtAdaptersProfiles", put_davu_profile, false},
     {"PUT", "/IoMgmt/Adapters/*/Profiles/*", "DAVU_PutIoMgmtAdaptersProfiles", put_davu_profile, false},
+    {"GET", "/IoMgmt/IoMgmtCap.xml", "DAVU_GetIoMgmtCap", get_davu_document, false},
+    {"GET", "/IoMgmt/Adapters/*/NetworkStats", "DAVU_GetIoMgmtAdaptersNetworkStats", get_davu_document, false},
+    {"GET", "/IoMgmt/Adapters/*/Protocols", "DAVU_GetIoMgmtAdaptersProtocols", get_davu_document, false},
+    {"GET", "/IoMgmt/Adapters/*/WifiNetworks", "DAVU_GetIoMgmtAdaptersWifiNetworks", get_davu_profile, false},
+    {"GET", "/IoMgmt/Adapters/*/WifiNetworks/SSID=*", "DAVU_GetIoMgmtAdaptersWifiNetworks", get_davu_profile, false},
+    {"GET", "/IoMgmt/Adapters/*/ClientList", "DAVU_GetIoMgmtClientList", get_davu_document, false},
+    {"GET", "/IoMgmt/Adapters/*/VsaCodes.xml", "DAVU_GetIoMgmtVsaCodes", get_davu_document, false},
+    {"POST", "/IoMgmt/Adapters/*/WPS/PinSessions", "DAVU_PostIoMgmtAdaptersPinSession", post_davu_session, false},
+    {"GET", "/IoMgmt/Adapters/*/WPS/PinSessions/*", "DAVU_GetIoMgmtAdaptersPinSession", get_davu_document, false},
+    {"DELETE", "/IoMgmt/Adapters/*/WPS/PinSessions/*", "DAVU_DeleteIoMgmtAdaptersPinSession", delete_davu_item,
+     false},
+    {"POST", "/IoMgmt/Adapters/*/WPS/PushButtonSessions", "DAVU_PostIoMgmtAdaptersPushButton", post_davu_session,
+     false},
+    {"GET", "/IoMgmt/Adapters/*/WPS/PushButtonSessions/*", "DAVU_GetIoMgmtAdaptersPushButton", get_davu_document,
+     false},
+    {"DELETE", "/IoMgmt/Adapters/*/WPS/PushButtonSessions/*", "DAVU_DeleteIoMgmtAdaptersPushButton",
+     delete_davu_item, false},
+    // The device's WPS PIN, shown to be typed at the access point.
+    {"GET", "/IoMgmt/Adapters/*/WPS/Pin", "DAVU_GetIoMgmtAdaptersWPSPIN", get_davu_document, true},
 };
 
 // Static documents of each service, by the templates' names below the prefix.
@@ -146,6 +169,24 @@ Response put_davu_profile(const HandlerLibrary &library, const Route &route, con
     if (!fn || a.empty())
         return missing();
     return body_result(fn(a[0].c_str(), profile_id(a).c_str(), request.body.c_str()));
+}
+
+Response post_davu_session(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    auto fn = export_of<int (*)(const char *, const char *)>(library, route);
+    if (!fn || a.empty())
+        return missing();
+    const int rc = fn(a[0].c_str(), request.body.c_str());
+    if (rc != 0)
+        return body_result(rc);
+    // The library keeps no session ids: the host numbers the sessions it created.
+    static std::atomic<unsigned> sessions{0};
+    Response r = text(201, "");
+    r.location = absolute_location(request, request.path + "/" + std::to_string(++sessions));
+    return r;
 }
 
 }  // namespace

@@ -212,7 +212,8 @@ void stream_free(void *cls)
     delete static_cast<StreamCall *>(cls);
 }
 
-MHD_Result send(struct MHD_Connection *connection, const Response &r, bool close = false)
+// no_store: a document holding a secret, which no cache along the way may keep.
+MHD_Result send(struct MHD_Connection *connection, const Response &r, bool close = false, bool no_store = false)
 {
     struct MHD_Response *response;
     if (r.stream)
@@ -228,6 +229,8 @@ MHD_Result send(struct MHD_Connection *connection, const Response &r, bool close
         MHD_add_response_header(response, MHD_HTTP_HEADER_LOCATION, r.location.c_str());
     if (close)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    if (no_store)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
     MHD_Result rc = MHD_queue_response(connection, (unsigned)r.status, response);
     MHD_destroy_response(response);
     return rc;
@@ -329,7 +332,7 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
     }
     Response response = route ? route->adapter(*library, *route, request) : Response{404, "text/plain", "not found\n"};
     std::printf("kez_webhost: %s %s -> %d\n", method, url, response.status);
-    return send(connection, response);
+    return send(connection, response, false, route && route->secret);
 }
 
 void on_completed(void *, struct MHD_Connection *connection, void **con_cls, enum MHD_RequestTerminationCode)
