@@ -23,9 +23,15 @@ constexpr int kHttpInternalError = 500;
 
 const char kModel[] = "ZQ Corvane Pro T6300 kqd2";
 
+// The binding's records take non-const texts; it only reads them.
 char *text(const std::string &s)
 {
     return const_cast<char *>(s.c_str());
+}
+
+char *text(const char *s)
+{
+    return const_cast<char *>(s);
 }
 
 // "<n>MB" of a count of 4-KiB pages (256 to the MiB).
