@@ -3,7 +3,6 @@
 // program; WPS sessions against the device program's WPS answers; the capabilities with the USB
 // device's record; and the secret scan after writes and reads that carry secrets.
 #include <gtest/gtest.h>
-#include <mxml.h>
 
 #include <atomic>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "davu_host_fixture.hpp"
+#include "io_test_support.hpp"
 #include "namespace_hosts.h"
 #include "platform/kvcc/kvcc.h"
 #include "xpath.hpp"
@@ -36,14 +36,6 @@ std::unique_ptr<kez::test::XmlDoc> parsed(const std::string &xml)
                  {"dd", dd_ns}, {"dd3", dd3_ns}, {"io", io_ns}, {"wifi", wifi_ns}, {"iocap", iocap_ns}});
 }
 
-std::string hex(const std::string &s)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s)
-        out += {digits[c >> 4], digits[c & 15]};
-    return out;
-}
 
 // Writes a file of the root, its directories made first.
 bool put_file(const std::string &path, const std::string &bytes)
@@ -70,31 +62,10 @@ struct Record {
     }
 };
 
-struct Write {
-    int kind;
-    std::string data;
-};
-
-std::vector<Write> writes_received()
-{
-    std::vector<Write> out;
-    const int fd = kvcc_connect(KVCC_CMD_SOCKET);
-    if (fd < 0)
-        return out;
-    std::vector<unsigned char> buf(1 << 20);
-    const int rc = kvcc_read_NetworkServer(fd, KVCC_NS_READ_SIM_WRITES, buf.data(), (int)buf.size());
-    kvcc_close(fd);
-    if (rc != 0)
-        return out;
-    auto le = [&](size_t at) { return buf[at] | buf[at + 1] << 8 | buf[at + 2] << 16 | (unsigned)buf[at + 3] << 24; };
-    size_t at = 4;
-    for (unsigned k = 0, count = le(0); k < count && at + 12 <= buf.size(); ++k) {
-        const unsigned length = le(at + 4);
-        out.push_back({(int)le(at), std::string((const char *)&buf[at + 12], length)});
-        at += 12 + length;
-    }
-    return out;
-}
+using Write = kez::test::NetServerWrite;
+using kez::test::element_text;
+using kez::test::hex;
+using kez::test::writes_received;
 
 // The device program with its records of the given kinds; no administrator password set.
 class StatusHost {
@@ -154,8 +125,9 @@ TEST(IoConfigGet, HostnameMethodAndDomainsFromTheInterfaceWithCarrier)
         ASSERT_TRUE(s.serve(KVCC_NS_READ_CONFIG, r));
         ASSERT_TRUE(put_file(s.host.root() + "/var/db/dhclient_v4wlan0.leases",
                                           "lease {\n" + c.lease_line + "\n}\n"));
-        if (c.eth0_carrier)
+        if (c.eth0_carrier) {
             ASSERT_TRUE(put_file(s.host.root() + "/sys/class/net/eth0/carrier", "1\n"));
+        }
         const auto got = s.get("/IoMgmt/IoConfig.xml");
         ASSERT_EQ(got.status, 200) << got.body;
         auto doc = parsed(got.body);
@@ -292,8 +264,9 @@ TEST(IoStatusGet, ProtocolsOfEachAdapter)
         EXPECT_EQ(doc->text("/io:Protocols/io:Protocol[1]//io:IPv4Address/dd:ConfigMethod"), c.method);
         EXPECT_EQ(doc->text("/io:Protocols/io:Protocol[1]/dd:DHCPT1"), c.t1);
         EXPECT_EQ(doc->text("/io:Protocols/io:Protocol[1]/dd:DHCPServerIPAddress"), c.server);
-        if (std::string(c.adapter) == "wifi0")
+        if (std::string(c.adapter) == "wifi0") {
             EXPECT_EQ(doc->text("/io:Protocols/io:Protocol[1]/dd:DHCPT2"), "3150");
+        }
         if (std::string(c.adapter) != "eth0")
             continue;
         EXPECT_EQ(doc->text("/io:Protocols/io:Protocol[1]/io:DNSConfigMethod"), "manual");
@@ -471,6 +444,7 @@ TEST(IoWps, SessionsAgainstTheDevicesAnswers)
     const std::vector<Write> w = writes_received();
     ASSERT_EQ(w.size(), 3u);
     EXPECT_EQ(w[0].data, kRunPin);
+    EXPECT_EQ(element_text(w[0].data, "RunPinCode"), "12345670");
     EXPECT_EQ(w[1].data, kCancel);
     EXPECT_EQ(w[2].data, kPush);
 
