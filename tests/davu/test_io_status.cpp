@@ -477,6 +477,22 @@ TEST(IoWps, TheDevicesPinForTheAdministratorOnly)
     EXPECT_EQ(kez::test::curl_status(s.host, "GET", "/IoMgmt/Adapters/wifi0/WPS/Pin", "admin:Adm1n-pw"), 200);
 }
 
+TEST(IoStatusGet, ANetworkServerThatFailsGives500)
+{
+    StatusHost s("refuse_netserver=0x7001\n");
+    ASSERT_TRUE(s.ready()) << s.host.log();
+    for (const char *path : {"/IoMgmt/Adapters/eth0/NetworkStats", "/IoMgmt/Adapters/wifi0/Protocols",
+                             "/IoMgmt/Adapters/wifi0/WifiNetworks", "/IoMgmt/Adapters/wifi1/ClientList",
+                             "/IoMgmt/Adapters/wifi0/WPS/PinSessions/1", "/IoMgmt/Adapters/wifi0/WPS/Pin"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(s.get(path).status, 500);
+    }
+    EXPECT_EQ(s.host.http("POST", "/IoMgmt/Adapters/wifi0/WPS/PinSessions", pin_session("12345670")).status, 500);
+    EXPECT_EQ(s.host.http("POST", "/IoMgmt/Adapters/wifi0/WPS/PushButtonSessions", "").status, 500);
+    EXPECT_EQ(s.host.http("DELETE", "/IoMgmt/Adapters/wifi0/WPS/PinSessions/1").status, 500);
+    EXPECT_EQ(s.host.http("DELETE", "/IoMgmt/Adapters/wifi0/WPS/PushButtonSessions/1").status, 500);
+}
+
 TEST(IoMgmtCap, UsbDeviceRecordMergedAndWholeUnderConcurrentGets)
 {
     StatusHost s;
