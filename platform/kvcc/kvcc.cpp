@@ -335,6 +335,20 @@ int kvcc_write_H1_RJList(int fd, const void* entry, int operation) {
                               KVCC_RJ_ENTRY_SIZE, entry, nullptr, true});
 }
 
+int kvcc_read_H1_PCList(int fd, void* buf, int length, int subcode) {
+    if (buf == nullptr || length <= 0 || subcode < 0 || subcode > 0xFFFF) return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_READ, KVCC_SUB_PCLIST, uint16_t(subcode),
+                                      uint32_t(length), nullptr, buf, false});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_write_H1_PCList(int fd, const void* record, int operation) {
+    if (record == nullptr || operation < 0 || operation > 0xFFFF) return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_PCLIST, uint16_t(operation),
+                                      KVCC_PC_RECORD_SIZE, record, nullptr, true});
+    return rc == 0 ? 0 : -1;
+}
+
 int kvcc_write_fwpackage(int fd, const void* package, int length, int image_code) {
     if (package == nullptr || length <= 0 || image_code < 0 || image_code > 0xFFFF) return -1;
     const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_FWPACKAGE, uint16_t(image_code),

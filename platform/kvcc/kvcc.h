@@ -45,6 +45,8 @@
  *   0x2A / KVCC_SUB_SLEEPTIME / 0         4-byte power-save time in minutes (verdict)
  *   0x2A / KVCC_SUB_AUTOOFFTIME / 0       4-byte auto-off time in minutes (verdict)
  *   0x2A / KVCC_SUB_LCDC / 0              4-byte panel language code (verdict)
+ *   0x28 / KVCC_SUB_PCLIST / subcode      walk-up computer list read (KVCC_PC_SEL_*)
+ *   0x2A / KVCC_SUB_PCLIST / operation    walk-up computer record added or removed (verdict)
  * The page-end ("dummy") record follows, without a command, the acknowledgement of the last block
  * of a page's last side on the image socket.
  */
@@ -77,6 +79,7 @@ extern "C" {
 #define KVCC_SUB_SLEEPTIME       72u
 #define KVCC_SUB_AUTOOFFTIME     73u
 #define KVCC_SUB_LCDC            74u
+#define KVCC_SUB_PCLIST          80u
 
 /* Start modes of kvcc_cmd_startscan. */
 #define KVCC_START_DIRECT   0
@@ -102,6 +105,25 @@ extern "C" {
 #define KVCC_RJ_SEL_CURRENT  6   /* 8 bytes: {flag, job id} of the reserve job being scanned */
 #define KVCC_RJ_OP_ADD       1
 #define KVCC_RJ_OP_REMOVE    2
+
+/* Walk-up computer list of the panel: at most KVCC_PC_MAX_NETWORK Network records and one USB
+ * record of KVCC_PC_RECORD_SIZE bytes. */
+#define KVCC_PC_RECORD_SIZE     4312
+#define KVCC_PC_MAX_NETWORK     10
+#define KVCC_PC_HOST_OFF        0    /* 256 bytes, NUL-terminated host name */
+#define KVCC_PC_HOST_LEN        256
+#define KVCC_PC_UUID_OFF        256  /* 128 bytes, NUL-terminated UUID text */
+#define KVCC_PC_UUID_LEN        128
+#define KVCC_PC_LINK_OFF        384  /* 32-bit: 1 Network, 0 USB */
+#define KVCC_PC_SHORTCUTS_OFF   388  /* 32-bit: number of custom shortcuts */
+#define KVCC_PC_SLOT_OFF        1764 /* 13 slots of 196 bytes: NUL-terminated custom shortcut names */
+#define KVCC_PC_SLOT_LEN        196
+#define KVCC_PC_SLOTS           13
+#define KVCC_PC_SEL_COUNT       4    /* 4 bytes: the record count */
+#define KVCC_PC_SEL_RECORDS     5    /* count x 4312 bytes */
+#define KVCC_PC_SEL_NETWORK     7    /* 4 bytes: the Network record count, checked against the limit */
+#define KVCC_PC_OP_ADD          1    /* a record of the same host and link replaces the old one */
+#define KVCC_PC_OP_REMOVE       2    /* by the record's UUID */
 
 /* Network server: every read kind delivers a record of KVCC_NS_RECORD_SIZE bytes. */
 #define KVCC_NS_RECORD_SIZE      1384712
@@ -202,6 +224,13 @@ int kvcc_write_nvram(int fd, int offset, const void *image, int len);
  * (by the entry's job id). 0, the refusal code, or -1. */
 int kvcc_read_H1_RJList(int fd, void *buf, int size, int selector);
 int kvcc_write_H1_RJList(int fd, const void *entry, int operation);
+
+/* Walk-up computer list. Read: subcode KVCC_PC_SEL_*, length bytes into buf (a record count
+ * outside 0..KVCC_PC_MAX_NETWORK + 1 is the device's fault: the caller checks it before sizing a
+ * read of the records). Write: a 4312-byte record, KVCC_PC_OP_ADD (refused when that link's room
+ * is full) or KVCC_PC_OP_REMOVE. 0, or -1 when the exchange fails or the device refuses. */
+int kvcc_read_H1_PCList(int fd, void *buf, int length, int subcode);
+int kvcc_write_H1_PCList(int fd, const void *record, int operation);
 
 /* Firmware package: length bytes of package for the firmware image code image_code (0..0xFFFF,
  * the code the USB updater's download command carries), handed to the device program, which

@@ -299,6 +299,77 @@ bool cmd_write_rjlist(Conn& c, const ActionCommand& cmd) {
     return send_status(c, device_status_locked(code));
 }
 
+// Walk-up computer list: a Network record of a host already listed over the network, or any USB
+// record while one is listed, replaces that record; otherwise a Network record is refused once
+// KVCC_PC_MAX_NETWORK are listed.
+bool cmd_read_pclist(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> data;
+    uint32_t code = KVCE_OK;
+    {
+        std::lock_guard<std::mutex> g(g_dev.mu);
+        const auto& list = g_dev.pc_list;
+        if (g_dev.scenario.fail_pclist) {
+            code = KVCE_PARAM_ERR;
+        } else if (cmd.wDTQ == KVCC_PC_SEL_COUNT || cmd.wDTQ == KVCC_PC_SEL_NETWORK) {
+            uint32_t n = 0;
+            for (const auto& r : list)
+                if (cmd.wDTQ == KVCC_PC_SEL_COUNT || kez::le32(r.data() + KVCC_PC_LINK_OFF) == 1) ++n;
+            data.resize(4);
+            kez::put_le32(data.data(), n);
+        } else if (cmd.wDTQ == KVCC_PC_SEL_RECORDS) {
+            for (const auto& r : list) data.insert(data.end(), r.begin(), r.end());
+        } else {
+            code = KVCE_PARAM_ERR;
+        }
+    }
+    vlog("walk-up computer list read %u: %s", unsigned(cmd.wDTQ), code == KVCE_OK ? "done" : "refused");
+    return answer_read(c, cmd, code, data.data(), data.size());
+}
+
+bool cmd_write_pclist(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> p;
+    if (!take_write(c, cmd, &p)) return false;
+    std::lock_guard<std::mutex> g(g_dev.mu);
+    uint32_t code = KVCE_PARAM_ERR;
+    auto& list = g_dev.pc_list;
+    if (p.size() == KVCC_PC_RECORD_SIZE && !g_dev.scenario.fail_pclist) {
+        std::array<uint8_t, KVCC_PC_RECORD_SIZE> r;
+        std::memcpy(r.data(), p.data(), r.size());
+        r[KVCC_PC_HOST_OFF + KVCC_PC_HOST_LEN - 1] = 0;  // the texts stay terminated
+        r[KVCC_PC_UUID_OFF + KVCC_PC_UUID_LEN - 1] = 0;
+        const uint32_t link = kez::le32(r.data() + KVCC_PC_LINK_OFF);
+        const char* host = reinterpret_cast<const char*>(r.data() + KVCC_PC_HOST_OFF);
+        const char* uuid = reinterpret_cast<const char*>(r.data() + KVCC_PC_UUID_OFF);
+        if (cmd.wDTQ == KVCC_PC_OP_ADD) {
+            auto same = std::find_if(list.begin(), list.end(), [&](const auto& o) {
+                const uint32_t l = kez::le32(o.data() + KVCC_PC_LINK_OFF);
+                return l == link &&
+                       (link != 1 || std::strcmp(reinterpret_cast<const char*>(o.data()), host) == 0);
+            });
+            const size_t network = size_t(std::count_if(list.begin(), list.end(), [](const auto& o) {
+                return kez::le32(o.data() + KVCC_PC_LINK_OFF) == 1;
+            }));
+            if (same != list.end()) {
+                *same = r;
+                code = KVCE_OK;
+            } else if (link != 1 || network < KVCC_PC_MAX_NETWORK) {
+                list.push_back(r);
+                code = KVCE_OK;
+            }
+        } else if (cmd.wDTQ == KVCC_PC_OP_REMOVE) {
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                if (std::strcmp(reinterpret_cast<const char*>(it->data() + KVCC_PC_UUID_OFF), uuid) == 0) {
+                    list.erase(it);
+                    break;
+                }
+            }
+            code = KVCE_OK;
+        }
+    }
+    vlog("walk-up computer list write %u: %s", unsigned(cmd.wDTQ), code == KVCE_OK ? "done" : "refused");
+    return send_status(c, device_status_locked(code));
+}
+
 // A firmware package is only logged (size and byte sum, so a test can tell it arrived whole):
 // the stand-in has no flash to burn.
 bool cmd_write_fwpackage(Conn& c, const ActionCommand& cmd) {
@@ -384,6 +455,8 @@ const Entry kCommands[] = {
     {KEZ_OP_WRITE,   KVCC_SUB_NVRAM,          cmd_write_nvram,         "write NVRAM"},
     {KEZ_OP_READ,    KVCC_SUB_RJLIST,         cmd_read_rjlist,         "read reserve-job list"},
     {KEZ_OP_WRITE,   KVCC_SUB_RJLIST,         cmd_write_rjlist,        "write reserve-job list"},
+    {KEZ_OP_READ,    KVCC_SUB_PCLIST,         cmd_read_pclist,         "read walk-up computer list"},
+    {KEZ_OP_WRITE,   KVCC_SUB_PCLIST,         cmd_write_pclist,        "write walk-up computer list"},
     {KEZ_OP_WRITE,   KVCC_SUB_FWPACKAGE,      cmd_write_fwpackage,     "write firmware package"},
     {KEZ_OP_READ,    KVCC_SUB_NETSERVER,      cmd_read_netserver,      "read network server"},
     {KEZ_OP_WRITE,   KVCC_SUB_NETSERVER,      cmd_write_netserver,     "write network server"},

@@ -56,6 +56,7 @@ const Key kKeys[] = {
     {"wps_pin", 0, 99999999, [](Scenario& s, long v) { s.wps_pin = v; }},
     {"wps_ms", 0, 600000, [](Scenario& s, long v) { s.wps_ms = int(v); }},
     {"wps_result", 0, 1, [](Scenario& s, long v) { s.wps_result = int(v); }},
+    {"fail_pclist", 0, 1, [](Scenario& s, long v) { s.fail_pclist = v != 0; }},
 };
 // clang-format on
 

@@ -30,6 +30,7 @@
 //                            [12345670, a valid one]
 //   wps_ms=N                 time a PIN or push-button session runs before it ends [2000]
 //   wps_result=N             how it ends: 0 success, 1 failure [0]
+//   fail_pclist=0|1          refuse every walk-up computer list read and write [0]
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #pragma once
 
@@ -64,6 +65,7 @@ struct Scenario {
     long wps_pin = 12345670;
     int wps_ms = 2000;
     int wps_result = 0;
+    bool fail_pclist = false;
 };
 
 // Applies one "key=value" setting. Returns false with a message in *error for an unknown key

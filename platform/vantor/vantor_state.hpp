@@ -75,6 +75,9 @@ struct Device {
     uint32_t rj_current_flag = 0;
     uint32_t rj_current_id = 0;
 
+    // Walk-up computer list of the panel, in the order the records came.
+    std::vector<std::array<uint8_t, KVCC_PC_RECORD_SIZE>> pc_list;
+
     ScanJob scan;
 
     // Network server: the record of each read kind (made on first use, from the scenario's file
