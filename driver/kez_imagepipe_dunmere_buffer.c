@@ -143,12 +143,14 @@ static int kez_page_room(const struct kez_room *q, u32 a, int dual)
 	u32 sides = dual ? 2 : 1, r, first, unit;
 	s64 avail = ((s64)image_buf_size - 8) * KEZ_MIB - (s64)(sides * q->s1) - (s64)q->s3 -
 		    (s64)q->s4 - q->r_bytes - q->m_bytes;
+	u64 line_bytes = (u64)sides * q->p64 * kez_ch();
 	u64 lines;
 
-	/* A negative remainder is no room, never a huge unsigned one. */
-	if (avail <= 0)
+	/* A negative remainder is no room, never a huge unsigned one; a line of no pixels (or of
+	 * more bytes than a divisor holds) has no whole page either, and must not divide by 0. */
+	if (avail <= 0 || line_bytes == 0 || line_bytes > 0xFFFFFFFFULL)
 		return 0;
-	lines = div_u64((u64)avail, sides * q->p64 * kez_ch());
+	lines = div_u64((u64)avail, (u32)line_bytes);
 	if (lines < q->lmin)
 		return 0;
 	lines = div_u64(lines * 10, q->lmin);

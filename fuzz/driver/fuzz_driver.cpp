@@ -28,8 +28,11 @@ constexpr unsigned long kBlocksBeforeSignal = 2000;
 alignas(4096) unsigned char g_user[kUserArea];
 struct file *g_file = nullptr;
 
+// Time passes while the driver blocks or busy-waits, as on the device (a bounded wait ends by
+// its deadline); a caller blocked for long gets the signal.
 void on_block(void *)
 {
+    kemu_tick(1);
     if (kemu_block_count() % kBlocksBeforeSignal == 0)
         kemu_raise_signal();
 }
