@@ -5,6 +5,7 @@
 #include "pipeline_fixture.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,56 +100,212 @@ TEST_F(BufferPlan, SorterPlanesPerSide) {
     EXPECT_EQ(reg(0x058), 0u);
 }
 
-// Sizes of image_buf where the single-side 300 dpi letter page has whole-page room; r is the
-// room in tenths of a page as the buffer-2 lines show it.
+// The single-side 300 dpi letter page at 2624 pixels, three channels, job 11: beside the other
+// buffers and the 10 MiB ring, buffer 2 gets (image_buf_size - 8) MiB - 19,637,248 bytes, 7872
+// bytes a line; r is that room in tenths of Lmin (4200 lines). Rows at the steps of r.
 TEST_F(BufferPlan, WholePageRoomByTenths) {
-    bool seen20 = false;
+    struct Row {
+        u32 mib, r;  // r 0: fewer lines than Lmin
+        u32 first, high, low;  // first 0: no whole-page room
+    };
+    const Row rows[] = {
+        {58, 0, 0, 0, 0},                 // 4165 lines
+        {59, 10, 0, 0, 0},                // 4298 lines: one page is no room
+        {61, 10, 0, 0, 0},                // 4565 lines
+        {62, 11, 4620, 733, 700},         // x 100/105 and 100/110
+        {64, 11, 4620, 733, 700},
+        {65, 12, 5040, 770, 700},         // x 11/12 and 10/12
+        {90, 20, 8400, 1330, 700},        // x 19/20 and 10/20
+        {119, 29, 12180, 1960, 700},
+        {122, 30, 12600, 1400, 700},      // x 20/30 and 10/30
+        {152, 39, 12600, 1400, 700},      // cut down to 30
+        {153, 40, 16800, 2100, 700},
+        {531, 159, 63000, 9800, 700},     // cut down to 150
+        {532, 160, 67200, 10500, 700},
+        {2048, 399, 67200, 10500, 700},   // held at 160
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.mib << " MiB, r " << row.r);
+        image_buf_size = row.mib;
+        ScanParam p = feeder(6, 300, 11 * 300);
+        ASSERT_EQ(cmd(33, &p), 1);
+        ASSERT_EQ(uScanParamRefusal, 0u);
+        if (!row.first) {
+            EXPECT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 1);
+            EXPECT_EQ(iBuf2FirstPageLineNum, 900u);
+            EXPECT_EQ(bEnBuf2FullCtl, 0);
+            continue;
+        }
+        EXPECT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 0);
+        EXPECT_EQ(bEnBuf2FullCtl, 1);
+        EXPECT_EQ(iBuf2FirstPageLineNum, row.first);
+        EXPECT_EQ(iBuf2LastPageLineNum, 0u);  // single side
+        EXPECT_EQ(iBuf2HighWaterVal, row.high);
+        EXPECT_EQ(iBuf2LowWaterVal, row.low);
+        EXPECT_EQ(iImgBk4BankIndexNum, 4u * 5);  // R >> 21 banks of the bank scale
+        EXPECT_EQ(bEnBuf5FullCtl, 0);
+        EXPECT_EQ(bEnBuf5FullCtl_Jam, 0);
+        EXPECT_EQ(bEnScanPageByPageMode, 0);
+        EXPECT_EQ(iBuf3LineNum, 160u);
+        EXPECT_EQ(iBuf4LineNum, 768u);
+        EXPECT_EQ(iMotorJamLineVal, 4500u);
+        EXPECT_EQ(ScanLineNumber, 4200u);
+    }
+    // Between the rows: every size with room keeps the marks in order within the page.
     for (u32 mib = 40; mib <= 1024; mib++) {
         image_buf_size = mib;
         ScanParam p = feeder(6, 300, 11 * 300);
         ASSERT_EQ(cmd(33, &p), 1);
-        if (!bEnBuf2FullCtl || ImagePipeline_LONG_PAGE_MODE_EN || iBuf2FirstPageLineNum == 900)
-            continue;
-        const u32 lmin = 4200, first = iBuf2FirstPageLineNum, unit = first / 6;
+        if (!bEnBuf2FullCtl || ImagePipeline_LONG_PAGE_MODE_EN) continue;
         SCOPED_TRACE(mib);
-        EXPECT_NE(first, lmin);  // room for exactly one page is no room
-        EXPECT_EQ(first * 10 % lmin, 0u);
-        const u32 r = first * 10 / lmin;
-        if (r == 20) {
-            seen20 = true;
-            EXPECT_EQ(iBuf2HighWaterVal, unit * 19 / 20);
-            EXPECT_EQ(iBuf2LowWaterVal, unit * 10 / 20);
-        }
-        EXPECT_LE(r, 160u);
+        EXPECT_EQ(iBuf2FirstPageLineNum % 420, 0u);
+        EXPECT_GT(iBuf2FirstPageLineNum, 4200u);
+        EXPECT_LE(iBuf2FirstPageLineNum, 67200u);
         EXPECT_LT(iBuf2LowWaterVal, iBuf2HighWaterVal);
-        EXPECT_EQ(iImgBk4BankIndexNum, 4u * 5);  // R >> 21 banks of the bank scale
+        EXPECT_LT(iBuf2HighWaterVal, iBuf2FirstPageLineNum / 6);
     }
-    EXPECT_TRUE(seen20);
 }
 
-TEST_F(BufferPlan, LongPageReserveAndFallback) {
-    // Single side, 600 dpi, class 3: the long-page budget decides.
-    std::vector<std::pair<u32, std::string>> seen;
-    for (u32 mib : {40u, 100u, 300u, 700u}) {
-        image_buf_size = mib;
-        ScanParam p = feeder(6, 600, 40 * 600);
+// A whole-page job (auto colour, blank page, threshold, orientation) on the page above: where
+// buffer 4 cannot hold the page too, the retry without it keeps the whole page in buffer 2 and
+// drops the four page features and the whole-page flag, also in the record handed back.
+TEST_F(BufferPlan, WholePageRetryDropsThePageFeatures) {
+    constexpr u32 kPageFeatures = (1u << 18) | (1u << 20) | (1u << 22) | (1u << 24);
+    struct Row {
+        u32 mib;
+        bool kept;
+        u32 first, buf4_lines;
+    };
+    const Row rows[] = {
+        {62, false, 4620, 768},   // 2108 lines beside the whole-page buffer 4
+        {100, true, 7140, 4560},  // Lp + 60 lines of buffer 4
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mib);
+        image_buf_size = row.mib;
+        ScanParam p = feeder(6, 300, 11 * 300);
+        p.dwImageProcess |= kPageFeatures;
         ASSERT_EQ(cmd(33, &p), 1);
-        SCOPED_TRACE(mib);
-        if (ImagePipeline_LONG_PAGE_MODE_EN) {
-            EXPECT_EQ(bEnBuf2FullCtl, 0);
-            EXPECT_EQ(iFirstCropINTRTriggerPos, 120u);
-        } else {
-            EXPECT_EQ(iBuf2FirstPageLineNum, 1800u);  // three inches
-            EXPECT_EQ(bEnBuf2FullCtl, 1);
-            EXPECT_EQ(iImgBk4BankIndexNum, 20u);
-        }
+        ASSERT_EQ(uScanParamRefusal, 0u);
+        EXPECT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 0);
+        EXPECT_EQ(bEnBuf2FullCtl, 1);
+        EXPECT_EQ(iBuf2FirstPageLineNum, row.first);
+        EXPECT_EQ(iBuf4LineNum, row.buf4_lines);
+        EXPECT_EQ(iBuf3LineNum, 160u);
+        EXPECT_EQ(bEnScanPageByPageMode, 0);
+        EXPECT_EQ(ImagePipeline_AUTO_COLOR_DETECTION, row.kept);
+        EXPECT_EQ(ImagePipeline_AUTO_BLANK_PAGE, row.kept);
+        EXPECT_EQ(ImagePipeline_AUTO_THRESHOLD, row.kept);
+        EXPECT_EQ(ImagePipeline_AUTO_ORIENTATION, row.kept);
+        EXPECT_EQ(ImagePipeline_BUFFER4_WHOLE_PAGE, row.kept);
+        EXPECT_EQ(iIsWithPAProcess, row.kept);
+        EXPECT_EQ(ImagePipeline_YS_ROTATEMODE, 0);
+        EXPECT_EQ(ImagePipeline_YS_ROTATEMODE_B, row.kept ? 0 : 4);
+        EXPECT_EQ(p.dwImageProcess & kPageFeatures, row.kept ? kPageFeatures : 0u);
     }
-    image_buf_size = 100;
-    ScanParam p = feeder(6, 600, 40 * 600);
-    ASSERT_EQ(cmd(33, &p), 1);
-    EXPECT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 1);
-    EXPECT_EQ(iImgBk4BankIndexNum, 20u);  // 5 x a with jam control
-    EXPECT_EQ(bEnBuf5FullCtl_Jam, 1);
+}
+
+// Single-side jobs too long for a whole page: the long-page budget b against the output reserve
+// D (18 MiB for class 1 at 300 dpi, 506 MiB for class 3 at 600 dpi) and 10 MiB. Class 1 at 300
+// dpi has b = (image_buf_size - 8) MiB - 15,863,040 bytes; class 3 at 600 dpi 45,261,312 less.
+TEST_F(BufferPlan, LongPageReserveAndFallback) {
+    enum Outcome { kFallback, kJam, kReserve, kTooManyBanks };
+    struct Row {
+        u16 dpi;
+        u32 inches, mib;
+        Outcome outcome;
+        u32 banks, high, low, jam_lines;
+    };
+    const Row rows[] = {
+        {600, 40, 20, kFallback, 20, 0, 0, 600},         // b below 0
+        {600, 40, 61, kFallback, 20, 0, 0, 600},         // b 10,313,216
+        {600, 40, 62, kJam, 20, 72, 16 / 4, 76200},      // b 11,361,792
+        {600, 40, 557, kJam, 20, 72, 16 / 4, 76200},
+        {600, 40, 558, kTooManyBanks, 4 * 253, 0, 0, 0},  // b above D: 1012 banks
+        {300, 11, 33, kFallback, 20, 0, 0, 300},         // b 10,351,360
+        {300, 11, 34, kJam, 20, 72, 16 / 4, 4500},
+        {300, 11, 41, kJam, 20, 72, 16 / 4, 4500},       // b 18,739,968
+        {300, 11, 42, kReserve, 4 * 9, 17 * 8, 16 * 8, 4500},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.dpi << " dpi, " << row.mib << " MiB");
+        image_buf_size = row.mib;
+        ScanParam p = feeder(6, row.dpi, row.inches * row.dpi);
+        ASSERT_EQ(cmd(33, &p), 1);
+        if (row.outcome == kTooManyBanks) {
+            EXPECT_EQ(iImgBk4BankIndexNum, row.banks);
+            EXPECT_EQ(uScanParamRefusal, KVCE_PARAM_ERR);
+            continue;
+        }
+        ASSERT_EQ(uScanParamRefusal, 0u);
+        EXPECT_EQ(iImgBk4BankIndexNum, row.banks);
+        EXPECT_EQ(iBuf5HighWaterVal, row.high);
+        EXPECT_EQ(iBuf5LowWaterVal, row.low);
+        EXPECT_EQ(iMotorJamLineVal, row.jam_lines);
+        EXPECT_EQ(bEnScanPageByPageMode, 0);
+        EXPECT_EQ(iBuf2FirstPageLineNum, 3u * row.dpi);
+        if (row.outcome == kFallback) {
+            EXPECT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 0);
+            EXPECT_EQ(iBuf2LastPageLineNum, 3u * row.dpi);
+            EXPECT_EQ(bEnBuf2FullCtl, 1);
+            EXPECT_EQ(iBuf2HighWaterVal, row.dpi / 2 * 2 / 3);
+            EXPECT_EQ(iBuf2LowWaterVal, row.dpi / 6);
+            EXPECT_EQ(bEnBuf5FullCtl, 0);
+            EXPECT_EQ(bEnBuf5FullCtl_Jam, 0);
+            EXPECT_EQ(iBuf3LineNum, 160u);
+            continue;
+        }
+        EXPECT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 1);
+        EXPECT_EQ(iFirstCropINTRTriggerPos, 120u);
+        EXPECT_EQ(bEnBuf2FullCtl, 0);
+        EXPECT_EQ(iBuf2HighWaterVal, 0u);
+        EXPECT_EQ(iBuf2LowWaterVal, 0u);
+        EXPECT_EQ(bEnBuf5FullCtl, row.outcome == kReserve);
+        EXPECT_EQ(bEnBuf5FullCtl_Jam, row.outcome == kJam);
+        EXPECT_EQ(iBuf3LineNum, 112u);
+    }
+}
+
+// The fine tuning after the third fixed plan (512 MB, 600 dpi duplex letter page, no auto crop:
+// 31a banks, high water 488): free is (image_buf_size - 10) MiB less 360,349,184 bytes.
+TEST_F(BufferPlan, FineTuningSpendsWhatIsLeft) {
+    struct Row {
+        u32 mib;
+        u32 banks, high;
+        const char* printed;  // nullptr: nothing printed
+    };
+    const Row rows[] = {
+        {354, 124, 488, nullptr},                 // 0.35 MiB free
+        {355, 124, 488, "( 0 )"},                 // one whole MiB: half of it rounds to 0
+        {360, 124 + 4 * 3, 488 + 16 * 3, "( 6 )"},
+        {453, 124 + 4 * 49, 488 + 16 * 49, "( 98 )"},
+        {454, 124 + 4 * 50, 488 + 800, "( 100 )"},  // 100 MiB free
+        {604, 124 + 4 * 50, 488 + 800, "( 100 )"},  // 250 MiB free
+    };
+    kernel_ddr_size = 512u << 20;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mib);
+        image_buf_size = row.mib;
+        ScanParam p = feeder(4, 600, 11 * 600);
+        p.dwImageProcess &= ~kAutoCrop;
+        kemu_printk_clear();
+        ASSERT_EQ(cmd(33, &p), 1);
+        ASSERT_EQ(uScanParamRefusal, 0u);
+        EXPECT_EQ(dwUSBBankScaleNum, 4u);
+        EXPECT_EQ(iBuf2FirstPageLineNum, 13200u);
+        EXPECT_EQ(iBuf2LastPageLineNum, 4200u);
+        EXPECT_EQ(bEnBuf5FullCtl, 1);
+        EXPECT_EQ(iImgBk4BankIndexNum, row.banks);
+        EXPECT_EQ(iBuf5HighWaterVal, row.high);
+        EXPECT_EQ(iBuf5LowWaterVal, 480u);
+        if (row.printed)
+            EXPECT_TRUE(kemu_printk_contains(
+                (std::string("\n\n kez_imagepipe_buffer_create_fine_tune_method") + row.printed +
+                 " \n\n")
+                    .c_str()));
+        else
+            EXPECT_FALSE(kemu_printk_contains("kez_imagepipe_buffer_create_fine_tune_method"));
+    }
 }
 
 TEST_F(BufferPlan, ShortPageTooLongForTheEngineIsRefused) {
@@ -157,6 +314,85 @@ TEST_F(BufferPlan, ShortPageTooLongForTheEngineIsRefused) {
     ScanParam p = feeder(6, 600, 40 * 600);
     ASSERT_EQ(cmd(33, &p), 1);
     EXPECT_EQ(uScanParamRefusal, KVCE_PARAM_ERR);
+}
+
+// Long-page placement of the 256 MB duplex letter page (buffer 2 of 9600 and 600 lines, 5184
+// pixels): the side scanned first follows the other, whose buffer holds the last-page lines.
+TEST_F(BufferPlan, LongPagePlacementFollowsTheScanOrder) {
+    constexpr u32 kUnitBytes = 3 * 5184 * 6 * 1600, kLastBytes = 3 * 5184 * 600;
+    struct Row {
+        u32 adf, test_bits;
+        u8 order;  // 0: the bottom buffer first
+    };
+    const Row rows[] = {
+        {4, 0, 0}, {4, 1u << 5, 1}, {12, 0, 0}, {12, 1u << 5, 1},
+    };
+    kernel_ddr_size = 256u << 20;
+    image_buf_size = 256;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "mode " << row.adf << " order " << int(row.order));
+        ScanParam p = feeder(row.adf, 600, 11 * 600);
+        p.dwPipelineTestBits |= row.test_bits;
+        ASSERT_TRUE(place(p));
+        ASSERT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 1);
+        EXPECT_EQ(ImagePipeline_SCAN_ORDER, row.order);
+        const u32 first_base = row.order ? iBuf2BaseAddr : iBuf2BaseAddrBottom;
+        const u32 first_size = row.order ? iBuf2Size : iBuf2SizeBottom;
+        const u32 then_base = row.order ? iBuf2BaseAddrBottom : iBuf2BaseAddr;
+        const u32 then_size = row.order ? iBuf2SizeBottom : iBuf2Size;
+        EXPECT_EQ(first_base, iBuf1EndAddrBottom);
+        EXPECT_EQ(first_size, kLastBytes);
+        EXPECT_EQ(then_base, first_base + kLastBytes);
+        EXPECT_EQ(then_size, kUnitBytes);
+        EXPECT_EQ(iBuf3BaseAddr, then_base + kUnitBytes);
+        EXPECT_EQ(reg(0x1F0) & 0x3FFFFFFF, KEZ_DRAM_WORD(iBuf2BaseAddr) & 0x3FFFFFFF);
+        EXPECT_EQ(reg(0x3F0) & 0x3FFFFFFF, KEZ_DRAM_WORD(iBuf2BaseAddrBottom) & 0x3FFFFFFF);
+        EXPECT_EQ(field(0x1F4, 0xFFFFF), 1600u);
+        EXPECT_EQ(field(0x1EC, 0xFFFF), 5184u);
+        EXPECT_EQ(field(0x444, 0x7FFFF), 112u / 16);
+        EXPECT_EQ(field(0x448, 0xFFFF), 5184u);
+        EXPECT_EQ(field(0x520, 0xFFFFF), 768u / 6);
+        EXPECT_EQ(iBuf6Size, 0u);
+        EXPECT_EQ(reg(0x550), 0u);
+    }
+}
+
+// Normal placement: the unit minimums of buffers 2 and 4, the fixed 40 units of jobs 240 and 250
+// in the dual-head modes, and no buffer lines at all for the calibration jobs 80 and 170.
+TEST_F(BufferPlan, NormalPlacementUnits) {
+    struct Row {
+        u32 adf, job;
+        u16 dpi;
+        u32 buf2, buf3, buf4;  // units
+    };
+    const Row rows[] = {
+        {6, 210, 300, 32, 0, 16},     // no plan: 0 lines raised to the minimums
+        {4, 210, 600, 32, 0, 16},
+        {4, 240, 300, 40, 10, 96},    // 3840 lines would be 640 units
+        {12, 240, 600, 40, 10, 96},
+        {7, 250, 300, 40, 10, 96},
+        {6, 240, 300, 640, 10, 96},   // single head: the units of its lines
+        {6, 250, 600, 640, 10, 96},
+        {4, 80, 300, 0, 0, 0},
+        {6, 80, 600, 0, 0, 0},
+        {12, 170, 300, 0, 0, 0},
+        {6, 170, 600, 0, 0, 0},
+    };
+    image_buf_size = 256;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "mode " << row.adf << " job " << row.job << " "
+                                          << row.dpi << " dpi");
+        ScanParam p = scan(row.adf, row.job, 0);
+        p.wXresolution = p.wYresolution = row.dpi;
+        p.dwRealLineNum = 11u * row.dpi;
+        ASSERT_TRUE(place(p));
+        EXPECT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 0);
+        EXPECT_EQ(field(0x1F4, 0xFFFFF), row.buf2);
+        EXPECT_EQ(iBuf2TotalUnitNum, row.buf2);
+        EXPECT_EQ(field(0x444, 0x7FFFF), row.buf3);
+        EXPECT_EQ(field(0x520, 0xFFFFF), row.buf4);
+        EXPECT_EQ(iBuf3Size, row.buf3 * 16 * 3 * field(0x448, 0xFFFF));
+    }
 }
 
 TEST_F(BufferPlan, SweepIsPlacedInsideTheImageBufferOrRefused) {
