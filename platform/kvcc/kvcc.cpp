@@ -394,4 +394,18 @@ int kvcc_write_lcdc(int fd, const void* code, int len) {
     return write_setting(fd, KVCC_SUB_LCDC, value);
 }
 
+int kvcc_read_h1_parameter(int fd, void* buf, int length, int kind) {
+    if (buf == nullptr || length <= 0 || kind < 0 || kind > 0xFFFF) return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_READ, KVCC_SUB_PARAMETER, uint16_t(kind),
+                                      uint32_t(length), nullptr, buf, false});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_write_h1_parameter(int fd, const void* buf, int length, int kind) {
+    if (buf == nullptr || length <= 0 || kind < 0 || kind > 0xFFFF) return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_PARAMETER, uint16_t(kind),
+                                      uint32_t(length), buf, nullptr, true});
+    return rc == 0 ? 0 : -1;
+}
+
 }  // extern "C"

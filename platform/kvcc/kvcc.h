@@ -45,6 +45,8 @@
  *   0x2A / KVCC_SUB_SLEEPTIME / 0         4-byte power-save time in minutes (verdict)
  *   0x2A / KVCC_SUB_AUTOOFFTIME / 0       4-byte auto-off time in minutes (verdict)
  *   0x2A / KVCC_SUB_LCDC / 0              4-byte panel language code (verdict)
+ *   0x28 / KVCC_SUB_PARAMETER / kind      parameter record of a kind (KVCC_PARAM_*)
+ *   0x2A / KVCC_SUB_PARAMETER / kind      parameter record of a kind, whole (verdict)
  *   0x28 / KVCC_SUB_PCLIST / subcode      walk-up computer list read (KVCC_PC_SEL_*)
  *   0x2A / KVCC_SUB_PCLIST / operation    walk-up computer record added or removed (verdict)
  * The page-end ("dummy") record follows, without a command, the acknowledgement of the last block
@@ -79,6 +81,7 @@ extern "C" {
 #define KVCC_SUB_SLEEPTIME       72u
 #define KVCC_SUB_AUTOOFFTIME     73u
 #define KVCC_SUB_LCDC            74u
+#define KVCC_SUB_PARAMETER       77u
 #define KVCC_SUB_PCLIST          80u
 
 /* Start modes of kvcc_cmd_startscan. */
@@ -142,6 +145,14 @@ extern "C" {
 #define KVCC_NS_WRITE_WIFI0_POWER 12
 #define KVCC_NS_WRITE_WIFI1_POWER 13
 #define KVCC_NS_WRITE_MESSAGE    14  /* a text message, without terminator */
+
+/* Parameter records of the device program, by kind, with their sizes. */
+#define KVCC_PARAM_TIME          2   /* time zones, clock and SNTP settings */
+#define KVCC_PARAM_TIME_SIZE     3580
+#define KVCC_PARAM_KIND3         3
+#define KVCC_PARAM_KIND3_SIZE    1720
+#define KVCC_PARAM_NETWORK       4   /* network settings (service name, switches) */
+#define KVCC_PARAM_NETWORK_SIZE  212
 
 /* Opens a stream connection to the socket at the fixed path (KVCC_CMD_SOCKET or
  * KVCC_IMG_SOCKET), mapped through kez_path_c. Returns the descriptor, or -1. */
@@ -253,6 +264,11 @@ int kvcc_write2_NetworkServer(int fd, int kind, const void *data, int length);
 int kvcc_write_sleeptime(int fd, int minutes);
 int kvcc_write_autoofftime(int fd, int minutes);
 int kvcc_write_lcdc(int fd, const void *code, int len);
+
+/* Parameter record of a kind (KVCC_PARAM_*): read into buf, or written whole from buf (length
+ * bytes, the record's size). 0, or -1 when the exchange fails or the device refuses. */
+int kvcc_read_h1_parameter(int fd, void *buf, int length, int kind);
+int kvcc_write_h1_parameter(int fd, const void *buf, int length, int kind);
 
 #ifdef __cplusplus
 }

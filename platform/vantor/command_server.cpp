@@ -415,6 +415,23 @@ bool cmd_write_setting(Conn& c, const ActionCommand& cmd) {
     return send_status(c, device_status_locked(settings_write_locked(cmd.bySubCode, p)));
 }
 
+bool cmd_read_parameter(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> record;
+    uint32_t code;
+    {
+        std::lock_guard<std::mutex> g(g_dev.mu);
+        code = parameter_read_locked(cmd.wDTQ, cmd.dwLength, &record);
+    }
+    return answer_read(c, cmd, code, record.data(), record.size());
+}
+
+bool cmd_write_parameter(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> p;
+    if (!take_write(c, cmd, &p)) return false;
+    std::lock_guard<std::mutex> g(g_dev.mu);
+    return send_status(c, device_status_locked(parameter_write_locked(cmd.wDTQ, p)));
+}
+
 // Commands not in the table: refused, with the payload still passed so the stream stays in step.
 bool cmd_unknown(Conn& c, const ActionCommand& cmd) {
     vlog("unknown command 0x%02X/%u refused", unsigned(cmd.byOPCode), unsigned(cmd.bySubCode));
@@ -463,6 +480,8 @@ const Entry kCommands[] = {
     {KEZ_OP_WRITE,   KVCC_SUB_SLEEPTIME,      cmd_write_setting,       "write sleep time"},
     {KEZ_OP_WRITE,   KVCC_SUB_AUTOOFFTIME,    cmd_write_setting,       "write auto-off time"},
     {KEZ_OP_WRITE,   KVCC_SUB_LCDC,           cmd_write_setting,       "write panel language"},
+    {KEZ_OP_READ,    KVCC_SUB_PARAMETER,      cmd_read_parameter,      "read parameter record"},
+    {KEZ_OP_WRITE,   KVCC_SUB_PARAMETER,      cmd_write_parameter,     "write parameter record"},
 };
 // clang-format on
 

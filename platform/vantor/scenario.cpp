@@ -53,6 +53,7 @@ const Key kKeys[] = {
      [](Scenario& s, long v) { s.refuse_factorydefault = uint32_t(v); }},
     {"refuse_netserver", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_netserver = uint32_t(v); }},
     {"refuse_settings", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_settings = uint32_t(v); }},
+    {"refuse_parameter", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_parameter = uint32_t(v); }},
     {"wps_pin", 0, 99999999, [](Scenario& s, long v) { s.wps_pin = v; }},
     {"wps_ms", 0, 600000, [](Scenario& s, long v) { s.wps_ms = int(v); }},
     {"wps_result", 0, 1, [](Scenario& s, long v) { s.wps_result = int(v); }},

@@ -24,6 +24,7 @@
 //   refuse_netserver=C       refuse every network-server read and write with C [0]
 //   refuse_settings=C        refuse every sleep-time, auto-off-time and panel-language write
 //                            with C [0]
+//   refuse_parameter=C       refuse every parameter-record read and write with C [0]
 //   netserver_kind<N>=FILE   network-server record of read kind N (0..6) from FILE, zero-filled
 //                            past its end, loaded when the name changes [built-in defaults]
 //   wps_pin=N                the PIN a GetPinCode message puts in the snapshot, 8 digits
@@ -61,6 +62,7 @@ struct Scenario {
     uint32_t refuse_factorydefault = 0;
     uint32_t refuse_netserver = 0;
     uint32_t refuse_settings = 0;
+    uint32_t refuse_parameter = 0;
     std::string netserver_kind[kNetServerReadKinds];
     long wps_pin = 12345670;
     int wps_ms = 2000;

@@ -86,6 +86,8 @@ struct Device {
     std::string netserver_loaded[kNetServerReadKinds];
     std::vector<uint8_t> netserver_writes;  // KVCC_NS_READ_SIM_WRITES entries after the count
     uint32_t netserver_write_count = 0;
+    // Parameter records by kind (KVCC_PARAM_*), made with defaults on first use.
+    std::vector<uint8_t> parameter_time, parameter_kind3, parameter_network;
     // The WPS session a RunPinCode or PushButton message started: it ends when this time passes.
     bool wps_running = false;
     std::chrono::steady_clock::time_point wps_ends{};
@@ -126,6 +128,14 @@ uint32_t netserver_write_locked(uint16_t kind, const std::vector<uint8_t>& data)
 // Applies one settings write (KVCC_SUB_SLEEPTIME, KVCC_SUB_AUTOOFFTIME, KVCC_SUB_LCDC: a 4-byte
 // value) and logs it with its value: 0 or a refusal code.
 uint32_t settings_write_locked(uint8_t sub, const std::vector<uint8_t>& data);
+
+// ---- parameter records (parameters.cpp) ----
+// The record of a kind (KVCC_PARAM_*) into *out when length bytes of it can be read: 0 or a
+// refusal code.
+uint32_t parameter_read_locked(uint16_t kind, size_t length, std::vector<uint8_t>* out);
+// Stores a whole record of a kind (the time record keeps the zone table) and logs the write's
+// kind and length: 0 or a refusal code.
+uint32_t parameter_write_locked(uint16_t kind, const std::vector<uint8_t>& data);
 
 // ---- scan (scan_engine.cpp) ----
 // Refusal code for a ScanParam, 0 when it is acceptable.
