@@ -10,6 +10,7 @@
 #include "common/kez_records.h"
 #include "io_management.h"
 #include "product_resources.h"
+#include "walkup_scan.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -82,7 +82,8 @@ std::string pin_digest(const std::string &salt_hex, const std::string &pin)
     return hex(d, sizeof d);
 }
 
-// The stored form of a PIN; "" for no PIN.
+}  // namespace
+
 std::string protect_pin(const std::string &pin)
 {
     if (pin.empty())
@@ -93,6 +94,8 @@ std::string protect_pin(const std::string &pin)
     const std::string s = hex(salt, sizeof salt);
     return "sha256$" + s + "$" + pin_digest(s, pin);
 }
+
+namespace {
 
 bool pin_matches(const std::string &stored, const std::string &pin)
 {

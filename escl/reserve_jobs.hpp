@@ -32,4 +32,8 @@ constexpr int kReserveTouchWaitSteps = 200;
 constexpr int kReserveLockPollMs = 10;
 constexpr int kReserveLockTries = 2 * kReserveTouchWaitSteps + 100;
 
+// The stored form of a PIN: "sha256$<salt>$<digest>" (hex) of a random salt; "" for no PIN (or
+// when no salt can be drawn).
+std::string protect_pin(const std::string &pin);
+
 }  // namespace kez::escl
