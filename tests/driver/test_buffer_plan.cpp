@@ -5,6 +5,8 @@
 #include "pipeline_fixture.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,9 @@ namespace {
 
 constexpr u32 kAutoCrop = 1u << 19;
 constexpr u32 kAutoOrientation = 1u << 24;
+constexpr u32 kAutoColour = 1u << 18;  // asks for the whole page in buffer 4
+constexpr u32 kLongPage = 1u << 8;
+constexpr u32 kDummyImage = 1u << 3;  // test bit: remove the dummy image
 
 class BufferPlan : public PipelineStages {
 protected:
@@ -35,6 +40,55 @@ protected:
         kemu_log_clear();
         cmd(38);
         return uScanParamRefusal == 0;
+    }
+    // A placed job: every buffer inside [0x800000, image_buf_size MiB); at 300 and 600 dpi the
+    // output buffers, buffers 1, buffers 2, 3, 4 and 6 follow each other in this order without
+    // overlaps, and the buffer-2 marks lie within its units.
+    void check_layout(u32 mib, u16 dpi) {
+        struct Span {
+            u32 base, size;
+        };
+        const bool shared1 = iBuf1BaseAddrBottom == iBuf1BaseAddr;
+        const bool shared2 = iBuf2BaseAddrBottom == iBuf2BaseAddr;
+        const std::vector<std::vector<Span>> groups = {
+            {{iBuf7BaseAddr, HostUseBuffer7 ? iBuf7Size : 0}, {iBuf5BaseAddr, iBuf5Size}},
+            {{iBuf1BaseAddr, iBuf1Size}, {iBuf1BaseAddrBottom, shared1 ? 0 : iBuf1SizeBottom}},
+            {{iBuf2BaseAddr, iBuf2Size}, {iBuf2BaseAddrBottom, shared2 ? 0 : iBuf2SizeBottom}},
+            {{iBuf3BaseAddr, iBuf3Size}},
+            {{iBuf4BaseAddr, iBuf4Size}},
+            {{iBuf6BaseAddr, iBuf6Size}},
+        };
+        std::vector<std::pair<u64, u64>> spans;
+        u64 group_end = 0;
+        for (const auto& group : groups) {
+            u64 low = ~0ull, high = 0;
+            for (const Span& b : group) {
+                if (!b.size) continue;
+                EXPECT_GE(b.base, 0x800000u);
+                EXPECT_LE(u64(b.base) + b.size, u64(mib) << 20);
+                spans.emplace_back(b.base, u64(b.base) + b.size);
+                low = std::min(low, u64(b.base));
+                high = std::max(high, u64(b.base) + b.size);
+            }
+            if (!high) continue;
+            // 1200 dpi has the placement's own order, with buffer 2 inside buffer 4.
+            if (dpi != 1200) {
+                EXPECT_GE(low, group_end);
+            }
+            group_end = high;
+        }
+        if (dpi != 1200) {
+            std::sort(spans.begin(), spans.end());
+            for (size_t i = 1; i < spans.size(); i++)
+                EXPECT_GE(spans[i].first, spans[i - 1].second);
+        }
+        if (bEnBuf2FullCtl && dpi != 1200) {
+            EXPECT_LT(iBuf2LowWaterVal, iBuf2HighWaterVal);
+            EXPECT_LE(iBuf2HighWaterVal, field(0x1F4, 0xFFFFF));
+        }
+        if (iBuf5HighWaterVal) {
+            EXPECT_LT(iBuf5LowWaterVal, iBuf5HighWaterVal);
+        }
     }
     static bool buffer_register_written() {
         for (unsigned off : {0x540u, 0x544u, 0x548u, 0x5B0u, 0x5B4u, 0x04Cu, 0x24Cu, 0x1F0u,
@@ -396,50 +450,70 @@ TEST_F(BufferPlan, NormalPlacementUnits) {
 }
 
 TEST_F(BufferPlan, SweepIsPlacedInsideTheImageBufferOrRefused) {
-    int placed = 0, refused = 0;
+    // The job's features besides mode, resolution and page class; the bank scale is 1 (256 MB
+    // duplex letter page), 2 (dummy image) or 4 (the others, and every job of the network source).
+    struct Variant {
+        const char* name;
+        u32 process, test_bits;
+        u16 job;
+        u8 data_type, source;
+    };
+    const Variant variants[] = {
+        {"plain", 0, 0, 11, 3, 0},
+        {"auto crop", kAutoCrop, 0, 11, 3, 0},
+        {"auto orientation", kAutoOrientation, 0, 11, 3, 0},
+        {"whole page", kAutoColour, 0, 11, 3, 0},
+        {"long page", kLongPage, 0, 11, 3, 0},
+        {"dummy image", 0, kDummyImage, 161, 3, 0},
+        {"one plane", 0, 0, 11, 2, 0},
+        {"network source", 0, 0, 11, 3, 1},
+    };
+    int refused = 0;
+    std::vector<int> placed(std::size(variants));
+    std::set<u32> scales;
     for (u32 ddr : {256u, 512u, 1024u})
         for (u32 mib : {64u, 160u, 256u})
             for (u16 dpi : {300, 600, 1200})
                 for (u32 adf : {4u, 5u, 6u, 7u, 8u, 9u, 12u, 13u, 14u})
                     for (u32 lines_per_dpi : {11u, 20u, 40u})
-                        for (u32 flags : {0u, kAutoCrop, kAutoOrientation}) {
+                        for (size_t v = 0; v < std::size(variants); v++) {
+                            const Variant& var = variants[v];
                             kernel_ddr_size = ddr << 20;
                             image_buf_size = mib;
+                            cmd(32, static_cast<unsigned long>(var.source));
                             ScanParam p = feeder(adf, dpi, lines_per_dpi * dpi);
-                            p.dwImageProcess |= flags;
+                            p.wImageOutputMode = var.job;
+                            p.dwImageProcess |= var.process;
+                            p.dwPipelineTestBits |= var.test_bits;
+                            p.byInDataType = var.data_type;
                             SCOPED_TRACE(::testing::Message()
                                          << ddr << "MB " << mib << "MiB " << dpi << "dpi adf "
-                                         << adf << " class-lines " << lines_per_dpi << " flags "
-                                         << std::hex << flags);
+                                         << adf << " class-lines " << lines_per_dpi << " "
+                                         << var.name);
                             if (!place(p)) {
                                 refused++;
-                                if (uScanParamRefusal && kemu_log_count())
+                                if (uScanParamRefusal && kemu_log_count()) {
                                     EXPECT_FALSE(buffer_register_written());
+                                }
                                 continue;
                             }
-                            placed++;
-                            std::vector<std::pair<u64, u64>> spans;
-                            for (auto b : {std::make_pair(iBuf5BaseAddr, iBuf5Size),
-                                           std::make_pair(iBuf1BaseAddr, iBuf1Size),
-                                           std::make_pair(iBuf2BaseAddr, iBuf2Size),
-                                           std::make_pair(iBuf3BaseAddr, iBuf3Size),
-                                           std::make_pair(iBuf4BaseAddr, iBuf4Size),
-                                           std::make_pair(iBuf6BaseAddr, iBuf6Size)}) {
-                                if (!b.second) continue;
-                                EXPECT_GE(b.first, 0x800000u);
-                                EXPECT_LE(u64(b.first) + b.second, u64(mib) << 20);
-                                spans.emplace_back(b.first, b.first + u64(b.second));
+                            placed[v]++;
+                            scales.insert(dwUSBBankScaleNum);
+                            if (var.test_bits & kDummyImage) {
+                                EXPECT_EQ(dwUSBBankScaleNum, 2u);
+                                EXPECT_EQ(HostUseBuffer7, 1);
                             }
-                            for (size_t i = 1; i < spans.size(); i++)
-                                if (dpi != 1200) EXPECT_GE(spans[i].first, spans[i - 1].second);
-                            // 1200 dpi buffer 2 has the placement's own fixed sizes.
-                            if (bEnBuf2FullCtl && dpi != 1200) {
-                                EXPECT_LT(iBuf2LowWaterVal, iBuf2HighWaterVal);
-                                EXPECT_LE(iBuf2HighWaterVal, field(0x1F4, 0xFFFFF));
+                            if (var.source) {
+                                EXPECT_EQ(dwUSBBankScaleNum, 4u);
                             }
-                            if (iBuf5HighWaterVal) EXPECT_LT(iBuf5LowWaterVal, iBuf5HighWaterVal);
+                            if (var.data_type == 2) {
+                                EXPECT_EQ(ScanType, 2);
+                            }
+                            check_layout(mib, dpi);
                         }
-    EXPECT_GT(placed, 0);
+    for (size_t v = 0; v < std::size(variants); v++)
+        EXPECT_GT(placed[v], 0) << variants[v].name;
+    EXPECT_EQ(scales, (std::set<u32>{1, 2, 4}));
     EXPECT_GT(refused, 0);
 }
 
