@@ -6,11 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "admin_realm.h"
 #include "common/paths.hpp"
+#include "davu/walkup_scan.h"
 #include "routes.hpp"
 
 namespace kez::web {
@@ -23,6 +26,14 @@ Response get_davu_profile(const HandlerLibrary &library, const Route &route, con
 Response put_davu_profile(const HandlerLibrary &library, const Route &route, const Request &request);
 // A WPS session: int export(adapter, body); 201 with the session's place, numbered here.
 Response post_davu_session(const HandlerLibrary &library, const Route &route, const Request &request);
+// The event table: the query's sequenceNumber=<stamp> and category=<name> set the filter; nothing
+// selected -> 204; the current stamp in the ETag.
+Response get_davu_event_table(const HandlerLibrary &library, const Route &route, const Request &request);
+// Walk-up destinations, named by their resource URI (the request path; none for the list);
+// POST: int export(body, char uuid[64], limit flag 1) -> 201 with the Location from the UUID.
+Response get_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request);
+Response post_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request);
+Response delete_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request);
 
 const Route named_routes[] = {
     {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_davu_document, false},
@@ -72,6 +83,17 @@ const Route named_routes[] = {
      delete_davu_item, false},
     // The device's WPS PIN, shown to be typed at the access point.
     {"GET", "/IoMgmt/Adapters/*/WPS/Pin", "DAVU_GetIoMgmtAdaptersWPSPIN", get_davu_document, true},
+    {"GET", "/EventMgmt/EventTable", "DAVU_GetEventTable", get_davu_event_table, false},
+    {"GET", "/WalkupScanToComp/WalkupScanToCompManifest.xml", "DAVU_GetWalkupScanManifest", get_davu_static, false},
+    {"GET", "/WalkupScanToComp/WalkupScanToCompEvent", "DAVU_GetWalkupScanEvent", get_davu_static, false},
+    {"GET", "/WalkupScanToComp/WalkupScanToCompDestinations", "DAVU_GetWalkupScanDestination",
+     get_walkup_destination, false},
+    {"POST", "/WalkupScanToComp/WalkupScanToCompDestinations", "DAVU_CreateWalkupScanDestination",
+     post_walkup_destination, false},
+    {"GET", "/WalkupScanToComp/WalkupScanToCompDestinations/*", "DAVU_GetWalkupScanDestination",
+     get_walkup_destination, false},
+    {"DELETE", "/WalkupScanToComp/WalkupScanToCompDestinations/*", "DAVU_DeleteWalkupScanDestination",
+     delete_walkup_destination, false},
 };
 
 // Static documents of each service, by the templates' names below the prefix.
@@ -187,6 +209,89 @@ Response post_davu_session(const HandlerLibrary &library, const Route &route, co
     Response r = text(201, "");
     r.location = absolute_location(request, request.path + "/" + std::to_string(++sessions));
     return r;
+}
+
+// The value of key in a query of key=value pairs joined by '&' (as sent, not decoded); "" when absent.
+std::string query_value(const std::string &query, const std::string &key)
+{
+    size_t at = 0;
+    while (at <= query.size()) {
+        size_t end = query.find('&', at);
+        if (end == std::string::npos)
+            end = query.size();
+        const std::string pair = query.substr(at, end - at);
+        if (pair.compare(0, key.size() + 1, key + "=") == 0)
+            return pair.substr(key.size() + 1);
+        at = end + 1;
+    }
+    return "";
+}
+
+Response get_davu_event_table(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    auto fn = export_of<int (*)(const DavuEventFilter *, char **, int *, char *)>(library, route);
+    if (!fn)
+        return missing();
+    DavuEventFilter filter{};
+    const std::string sequence = query_value(request.query, "sequenceNumber");
+    const std::string category = query_value(request.query, "category");
+    if (!sequence.empty()) {
+        filter.flags |= DAVU_EVENT_FILTER_SEQUENCE;
+        std::snprintf(filter.sequence, sizeof filter.sequence, "%s", sequence.c_str());
+    }
+    if (!category.empty()) {
+        filter.flags |= DAVU_EVENT_FILTER_CATEGORY;
+        std::snprintf(filter.category, sizeof filter.category, "%s", category.c_str());
+    }
+    char *document = nullptr;
+    int length = 0;
+    char stamp[32] = "";
+    const int rc = fn(&filter, &document, &length, stamp);
+    Response r = rc == 0 && !document ? text(204, "") : document_result(rc, document, length);
+    stamp[sizeof stamp - 1] = '\0';
+    if (rc == 0 && stamp[0])
+        r.etag = std::string("\"") + stamp + "\"";
+    return r;
+}
+
+Response get_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    auto fn = export_of<int (*)(const char *, char **, int *)>(library, route);
+    if (!fn)
+        return missing();
+    const bool one = !path_arguments(route, request.path).empty();
+    char *document = nullptr;
+    int length = 0;
+    const int rc = fn(one ? request.path.c_str() : nullptr, &document, &length);
+    return document_result(rc, document, length);
+}
+
+Response post_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    auto fn = export_of<int (*)(const char *, char *, int)>(library, route);
+    if (!fn)
+        return missing();
+    char id[64] = "";
+    const int rc = fn(request.body.c_str(), id, 1);
+    if (rc != 0)
+        return body_result(rc);
+    id[sizeof id - 1] = '\0';
+    Response r = text(201, "");
+    r.location = absolute_location(request, request.path + "/" + id);
+    return r;
+}
+
+Response delete_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    auto fn = export_of<int (*)(const char *)>(library, route);
+    if (!fn)
+        return missing();
+    const int rc = fn(request.path.c_str());
+    if (rc == -1)
+        return text(500, "delete failed\n");
+    return body_result(rc);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct Response {
     std::string content_type = "text/xml";
     std::string body;
     std::string location;  // Location header when not empty
+    std::string etag;      // ETag header when not empty
     std::shared_ptr<BodyStream> stream;  // when set, the body is streamed from it
 };
 

@@ -227,6 +227,8 @@ MHD_Result send(struct MHD_Connection *connection, const Response &r, bool close
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, r.content_type.c_str());
     if (!r.location.empty())
         MHD_add_response_header(response, MHD_HTTP_HEADER_LOCATION, r.location.c_str());
+    if (!r.etag.empty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, r.etag.c_str());
     if (close)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     if (no_store)
