@@ -33,10 +33,17 @@ protected:
         p.dwRealLineNum = page_lines;
         return p;
     }
-    // Command 33 then 38; true when the job was taken and placed.
-    bool place(ScanParam p) {
+    // Command 33 then 38; true when the job was taken and placed. A scale in percent sends the
+    // scale record of command 34 between them, its target that share of the line pixels.
+    bool place(ScanParam p, u16 scale_percent = 0) {
         kemu_log_clear();
+        if (scale_percent) p.wXScaleRatio = scale_percent;
         if (cmd(33, &p) != 1 || uScanParamRefusal) return false;
+        if (scale_percent) {
+            kez_scale_info s{};
+            s.dwTargetLinePixel = u32(ScanImagePipeLinePixel) * scale_percent / 100;
+            if (cmd(34, &s) != 1) return false;
+        }
         kemu_log_clear();
         cmd(38);
         return uScanParamRefusal == 0;
@@ -457,16 +464,20 @@ TEST_F(BufferPlan, SweepIsPlacedInsideTheImageBufferOrRefused) {
         u32 process, test_bits;
         u16 job;
         u8 data_type, source;
+        u16 scale;  // percent of the line pixels as the scale target; 0: no scale record
     };
     const Variant variants[] = {
-        {"plain", 0, 0, 11, 3, 0},
-        {"auto crop", kAutoCrop, 0, 11, 3, 0},
-        {"auto orientation", kAutoOrientation, 0, 11, 3, 0},
-        {"whole page", kAutoColour, 0, 11, 3, 0},
-        {"long page", kLongPage, 0, 11, 3, 0},
-        {"dummy image", 0, kDummyImage, 161, 3, 0},
-        {"one plane", 0, 0, 11, 2, 0},
-        {"network source", 0, 0, 11, 3, 1},
+        {"plain", 0, 0, 11, 3, 0, 0},
+        {"auto crop", kAutoCrop, 0, 11, 3, 0, 0},
+        {"auto orientation", kAutoOrientation, 0, 11, 3, 0, 0},
+        {"whole page", kAutoColour, 0, 11, 3, 0, 0},
+        {"long page", kLongPage, 0, 11, 3, 0, 0},
+        {"dummy image", 0, kDummyImage, 161, 3, 0, 0},
+        {"one plane", 0, 0, 11, 2, 0, 0},
+        {"network source", 0, 0, 11, 3, 1, 0},
+        {"scale target below the line", 0, 0, 11, 3, 0, 50},
+        {"scale target above the line", kAutoOrientation, 0, 11, 3, 0, 200},
+        {"dummy image scaled up", 0, kDummyImage, 161, 3, 0, 200},
     };
     int refused = 0;
     std::vector<int> placed(std::size(variants));
@@ -490,7 +501,7 @@ TEST_F(BufferPlan, SweepIsPlacedInsideTheImageBufferOrRefused) {
                                          << ddr << "MB " << mib << "MiB " << dpi << "dpi adf "
                                          << adf << " class-lines " << lines_per_dpi << " "
                                          << var.name);
-                            if (!place(p)) {
+                            if (!place(p, var.scale)) {
                                 refused++;
                                 if (uScanParamRefusal && kemu_log_count()) {
                                     EXPECT_FALSE(buffer_register_written());
@@ -499,6 +510,11 @@ TEST_F(BufferPlan, SweepIsPlacedInsideTheImageBufferOrRefused) {
                             }
                             placed[v]++;
                             scales.insert(dwUSBBankScaleNum);
+                            if (var.scale && !ImagePipeline_AUTO_CROPPING) {
+                                // Buffers 4 and 6 were sized by the scaled line.
+                                EXPECT_EQ(field(0x500, 0xFFFF00),
+                                          u32(ScanImagePipeLinePixel) * var.scale / 100);
+                            }
                             if (var.test_bits & kDummyImage) {
                                 EXPECT_EQ(dwUSBBankScaleNum, 2u);
                                 EXPECT_EQ(HostUseBuffer7, 1);
