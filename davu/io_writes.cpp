@@ -21,6 +21,7 @@
 #include "common/paths.hpp"
 #include "davuH.h"
 #include "document_file.hpp"
+#include "hostname_rule.hpp"
 #include "io_management.h"
 #include "library_state.hpp"
 #include "network_messages.hpp"
@@ -84,7 +85,9 @@ int printable(int c)
     return c >= 0x20 && c <= 0x7e;
 }
 
-bool hostname_ok(const char *s)
+}  // namespace
+
+bool kez::davu::hostname_ok(const char *s)
 {
     const size_t n = std::strlen(s);
     if (n < 1 || n > 63)
@@ -94,6 +97,8 @@ bool hostname_ok(const char *s)
             return false;
     return true;
 }
+
+namespace {
 
 bool pass_phrase_ok(const Secret &p)
 {
