@@ -29,13 +29,13 @@ int codes_out(struct soap *soap, const char *tag, int id, const int *code, const
               const CodeTable &table);
 int *codes_in(struct soap *soap, const char *tag, int *code, const char *type, int type_id, const CodeTable &table);
 
-// Writes one element whose content is the text that text() gives. It is called after the start
-// tag is written: the runtime's converters leave their text in a buffer that writing the start
-// tag reuses.
+// Writes one element whose content is the text that text() gives, escaped (a code's name may hold
+// '&', as "(GMT-05:00) Eastern Time (US & Canada)"). It is called after the start tag is written:
+// the runtime's converters leave their text in a buffer that writing the start tag reuses.
 template <class Text>
 int text_out(struct soap *soap, const char *tag, int id, const char *type, Text text)
 {
-    if (soap_element_begin_out(soap, tag, id, type) || soap_send(soap, text()))
+    if (soap_element_begin_out(soap, tag, id, type) || soap_string_out(soap, text(), 0))
         return soap->error;
     return soap_element_end_out(soap, tag);
 }
