@@ -34,7 +34,8 @@ const DstRule kDstRules[] = {
     {97, {1, 0, 9, 2}, {1, 0, 3, 3}},   // Hobart
 };
 
-constexpr size_t kZoneTableEnd = 3028;  // count and entries: kept whatever a write carries
+// The zone entries, kept whatever a write carries (the count before them is stored as written).
+constexpr size_t kZoneTableBegin = 4, kZoneTableEnd = 3028;
 constexpr uint32_t kEasternCode = 116;
 
 void put_text(std::vector<uint8_t>& r, size_t off, const char* text) {
@@ -124,8 +125,10 @@ uint32_t parameter_write_locked(uint16_t kind, const std::vector<uint8_t>& data)
     vlog("parameter record write kind %u, %zu bytes, %s", unsigned(kind), data.size(),
          code == KVCE_OK ? "stored" : "refused");
     if (code != KVCE_OK) return code;
-    const size_t kept = kind == KVCC_PARAM_TIME ? kZoneTableEnd : 0;
-    std::copy(data.begin() + long(kept), data.end(), r->begin() + long(kept));
+    std::vector<uint8_t> zones;
+    if (kind == KVCC_PARAM_TIME) zones.assign(r->begin() + kZoneTableBegin, r->begin() + kZoneTableEnd);
+    *r = data;
+    std::copy(zones.begin(), zones.end(), r->begin() + kZoneTableBegin);
     return KVCE_OK;
 }
 

@@ -133,7 +133,7 @@ uint32_t settings_write_locked(uint8_t sub, const std::vector<uint8_t>& data);
 // The record of a kind (KVCC_PARAM_*) into *out when length bytes of it can be read: 0 or a
 // refusal code.
 uint32_t parameter_read_locked(uint16_t kind, size_t length, std::vector<uint8_t>* out);
-// Stores a whole record of a kind (the time record keeps the zone table) and logs the write's
+// Stores a whole record of a kind (the time record keeps the zone entries) and logs the write's
 // kind and length: 0 or a refusal code.
 uint32_t parameter_write_locked(uint16_t kind, const std::vector<uint8_t>& data);
 
