@@ -18,7 +18,7 @@
 #include "namespace_hosts.h"
 #include "network_applications.h"
 #include "platform/kvcc/kvcc.h"
-#include "platform/vantor/sim_process.hpp"
+#include "product_fixture.hpp"
 #include "time_service.h"
 #include "xpath.hpp"
 
@@ -28,20 +28,9 @@ using namespace kez::test;
 
 #define KEZ_TS_NS(path) "http://" KEZ_NS_HOST "/schemas/imaging/con" path
 const char kNsTs[] = KEZ_TS_NS("/davu/timeservice/2014/08/18");
-const char kNsDd[] = KEZ_TS_NS("/dictionaries/1.0/");
 const char kNsDd3[] = KEZ_TS_NS("/dictionaries/2009/04/06");
 const char kNsNadyn[] = KEZ_TS_NS("/davu/netappdyn/2009/06/24");
 const char kNsNasdyn[] = KEZ_TS_NS("/davu/netappsecdyn/2012/11/15");
-
-std::string doc_of(int (*get)(char **, int *))
-{
-    char *out = nullptr;
-    int length = 0;
-    const int rc = get(&out, &length);
-    std::string doc = rc == 0 && out ? std::string(out, (size_t)length) : std::string();
-    std::free(out);
-    return doc;
-}
 
 std::string body(const char *root, const std::string &members)
 {
@@ -59,20 +48,14 @@ struct Record {
     void set(size_t at, int value) { kez::put_le32(bytes.data() + at, (uint32_t)value); }
 };
 
-class TimeNetApps : public ::testing::Test {
+// The stand-in with the static documents installed, and the library talking to it.
+class TimeNetApps : public ProductSim {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.ok()) << sim.log();
-        ASSERT_TRUE(install_davu_templates(sim.root()));
-        fd = kvcc_connect(KVCC_CMD_SOCKET);
-        ASSERT_GE(fd, 0);
-        DAVU_Init(fd);
-    }
-    void TearDown() override
-    {
-        if (fd >= 0)
-            kvcc_close(fd);
+        ProductSim::SetUp();
+        if (!HasFatalFailure())
+            DAVU_Init(fd);
     }
     Record record(int kind, int size)
     {
@@ -87,8 +70,6 @@ protected:
         ASSERT_EQ(kvcc_write_h1_parameter(fd, r.bytes.data(), (int)r.bytes.size(), kind), 0);
     }
 
-    vantor::SimProcess sim;
-    int fd = -1;
 };
 
 // ---- the time service ----------------------------------------------------------------------------
@@ -112,7 +93,7 @@ TEST_F(TimeNetApps, SupportedTimeZonesListsAll108WhateverTheCount)
         Record r = time_record();
         r.set(0, count);
         store(KVCC_PARAM_TIME, r);
-        XmlDoc x(doc_of(DAVU_GetTimeServiceSupportedTimeZones), {{"ts", kNsTs}, {"dd", kNsDd}});
+        XmlDoc x(document(DAVU_GetTimeServiceSupportedTimeZones), {{"ts", kNsTs}, {"dd", kNsDd}});
         ASSERT_TRUE(x.ok()) << x.error();
         const std::string zone = "/ts:SupportedTimeZones/ts:TimeZoneInformation";
         EXPECT_EQ(x.count(zone), 108) << count;
@@ -149,7 +130,7 @@ TEST_F(TimeNetApps, ClockDocumentFromTheRecord)
         store(KVCC_PARAM_TIME, r);
         char day_before[16], day_after[16];
         const time_t before = std::time(nullptr);
-        const std::string text = doc_of(DAVU_GetTimeServiceRTCSetting);
+        const std::string text = document(DAVU_GetTimeServiceRTCSetting);
         const time_t after = std::time(nullptr);
         struct tm t{};
         std::strftime(day_before, sizeof day_before, "%Y-%m-%d", localtime_r(&before, &t));
@@ -235,7 +216,7 @@ TEST_F(TimeNetApps, SntpPutAndGetRoundTrip)
         r.set(3168 + 4 * k, last[k]);
     r.set(3560, 330);
     store(KVCC_PARAM_TIME, r);
-    XmlDoc x(doc_of(DAVU_GetTimeServiceSNTPSync), {{"ts", kNsTs}});
+    XmlDoc x(document(DAVU_GetTimeServiceSNTPSync), {{"ts", kNsTs}});
     ASSERT_TRUE(x.ok()) << x.error();
     EXPECT_EQ(x.text("/ts:SNTPSync/ts:State"), "enabled");
     EXPECT_EQ(x.text("/ts:SNTPSync/ts:SyncStatus/ts:LastSyncTime"), "2014-08-18T12:45:36+05:30");
@@ -255,7 +236,7 @@ TEST_F(TimeNetApps, SntpPutAndGetRoundTrip)
     // State removed stores 0, read back as disabled.
     ASSERT_EQ(DAVU_PutTimeServiceSNTPSync(body("ts:SNTPSync", "<ts:State>removed</ts:State>").c_str()), 0);
     EXPECT_EQ(time_record().number(3028), 0);
-    XmlDoc y(doc_of(DAVU_GetTimeServiceSNTPSync), {{"ts", kNsTs}});
+    XmlDoc y(document(DAVU_GetTimeServiceSNTPSync), {{"ts", kNsTs}});
     EXPECT_EQ(y.text("/ts:SNTPSync/ts:State"), "disabled");
 }
 
@@ -267,7 +248,7 @@ TEST_F(TimeNetApps, SntpDefaultsFromTheirOwnFields)
     r.set(3372, 1);
     std::memcpy(r.bytes.data() + 3376, "ntp.defaults.test", 18);
     store(KVCC_PARAM_TIME, r);
-    XmlDoc x(doc_of(DAVU_GetTimeServiceSNTPDefaults), {{"ts", kNsTs}});
+    XmlDoc x(document(DAVU_GetTimeServiceSNTPDefaults), {{"ts", kNsTs}});
     ASSERT_TRUE(x.ok()) << x.error();
     EXPECT_EQ(x.text("/ts:SyncSetting/ts:ServerAddress"), "ntp.defaults.test");
     EXPECT_EQ(x.text("/ts:SyncSetting/ts:ServerPort"), "4123");
@@ -319,8 +300,8 @@ TEST_F(TimeNetApps, TimePutsRefuseWhatTheyCannotStoreAndReportFailedWrites)
     sim.set_scenario("refuse_parameter=0x8003\n");
     EXPECT_EQ(DAVU_PutTimeServiceRTCSetting(body("ts:RTCSetting", kClockWithDst).c_str()), 500);
     EXPECT_EQ(DAVU_PutTimeServiceSNTPSync(body("ts:SNTPSync", kSntp).c_str()), 500);
-    EXPECT_EQ(doc_of(DAVU_GetTimeServiceRTCSetting), "");
-    EXPECT_EQ(doc_of(DAVU_GetNetAppsSecureDyn), "");
+    EXPECT_EQ(document(DAVU_GetTimeServiceRTCSetting), "");
+    EXPECT_EQ(document(DAVU_GetNetAppsSecureDyn), "");
 }
 
 // ---- network applications ----------------------------------------------------------------------
@@ -330,7 +311,7 @@ TEST_F(TimeNetApps, NetAppsDocumentFromTheRecordAndTheSnapshot)
     Record r = network_record();
     std::memcpy(r.bytes.data() + 104, "Front desk scanner", 19);
     store(KVCC_PARAM_NETWORK, r);
-    XmlDoc x(doc_of(DAVU_GetNetAppsDyn), {{"nadyn", kNsNadyn}, {"dd", kNsDd}, {"dd3", kNsDd3}});
+    XmlDoc x(document(DAVU_GetNetAppsDyn), {{"nadyn", kNsNadyn}, {"dd", kNsDd}, {"dd3", kNsDd3}});
     ASSERT_TRUE(x.ok()) << x.error();
     EXPECT_EQ(x.text("/nadyn:NetAppsDyn/dd:Version/dd:Revision"), "SVN-KOR-DAVU.223");
     EXPECT_EQ(x.text("/nadyn:NetAppsDyn/nadyn:DNSSDConfig/dd:ApplicationServiceName"), "Front desk scanner");
@@ -354,7 +335,7 @@ TEST_F(TimeNetApps, NetAppsPutWritesTheNameThenSendsTheMessages)
     EXPECT_EQ(sent[sent_before].kind, KVCC_NS_WRITE_MESSAGE);
     EXPECT_EQ(sent[sent_before].data, "<SYSTEM><Hostname>scan-2.lab</Hostname></SYSTEM>");
     EXPECT_EQ(sent[sent_before + 1].data, "<WIRELESS><wlan1><EnableInterface>0</EnableInterface></wlan1></WIRELESS>");
-    XmlDoc x(doc_of(DAVU_GetNetAppsDyn), {{"nadyn", kNsNadyn}, {"dd3", kNsDd3}});
+    XmlDoc x(document(DAVU_GetNetAppsDyn), {{"nadyn", kNsNadyn}, {"dd3", kNsDd3}});
     EXPECT_EQ(x.text("/nadyn:NetAppsDyn/nadyn:DNSSDConfig/dd3:DomainName"), "scan-2.lab");
 
     // Only DirectPrint enabled: exactly one message, nothing written.
@@ -425,7 +406,7 @@ TEST_F(TimeNetApps, AutomaticWirelessSwitchAtByte25)
         const Record rec = network_record();
         EXPECT_EQ(rec.byte(25), r.stored) << r.members;
         EXPECT_EQ(rec.text(104), "KEZSCAN") << "the rest of the record is kept";
-        XmlDoc x(doc_of(DAVU_GetNetAppsSecureDyn), {{"nasdyn", kNsNasdyn}, {"dd", kNsDd}});
+        XmlDoc x(document(DAVU_GetNetAppsSecureDyn), {{"nasdyn", kNsNasdyn}, {"dd", kNsDd}});
         ASSERT_TRUE(x.ok()) << x.error();
         EXPECT_EQ(x.text("/nasdyn:NetAppsSecureDyn/nasdyn:AutoWirelessConfig/nasdyn:State"), r.shown);
         EXPECT_EQ(x.text("/nasdyn:NetAppsSecureDyn/nasdyn:Version/dd:Revision"), "SVN-KOR-DAVU.749");
