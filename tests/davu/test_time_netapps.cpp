@@ -4,11 +4,13 @@
 // over HTTP with and without the administrator.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/records.hpp"
@@ -418,6 +420,38 @@ TEST_F(TimeNetApps, AutomaticWirelessSwitchAtByte25)
                                            .c_str()),
               400);
     EXPECT_EQ(network_record().byte(25), 0);
+}
+
+TEST_F(TimeNetApps, ConcurrentPutsOfOneRecordKeepEachOthersChanges)
+{
+    // The service name and the automatic wireless switch share the network-settings record: each
+    // PUT is a read-modify-write, and neither may write back a copy the other changed meanwhile.
+    // Only one side changes each field, so once a PUT has answered, its value must be there.
+    constexpr int rounds = 60;
+    std::atomic<int> lost_names{0}, lost_switches{0};
+    std::thread names([&] {
+        for (int k = 0; k < rounds; ++k) {
+            const std::string name = "name-" + std::to_string(k);
+            const std::string b = body("nadyn:NetAppsDyn", "<nadyn:DNSSDConfig><dd:ApplicationServiceName>" + name +
+                                                               "</dd:ApplicationServiceName></nadyn:DNSSDConfig>");
+            EXPECT_EQ(DAVU_PutNetAppsDyn(b.c_str()), 0);
+            if (network_record().text(104) != name)
+                ++lost_names;
+        }
+    });
+    for (int k = 0; k < rounds; ++k) {
+        const bool on = k % 2 == 0;
+        const std::string b = body("nasdyn:NetAppsSecureDyn", std::string("<nasdyn:AutoWirelessConfig><nasdyn:State>") +
+                                                                  (on ? "enabled" : "disabled") +
+                                                                  "</nasdyn:State><nasdyn:Status>0</nasdyn:Status>"
+                                                                  "</nasdyn:AutoWirelessConfig>");
+        EXPECT_EQ(DAVU_PutNetAppsSecureDyn(b.c_str()), 0);
+        if (network_record().byte(25) != (on ? 1 : 0))
+            ++lost_switches;
+    }
+    names.join();
+    EXPECT_EQ(lost_names.load(), 0);
+    EXPECT_EQ(lost_switches.load(), 0);
 }
 
 // ---- over HTTP -------------------------------------------------------------------------------------
