@@ -258,6 +258,27 @@ TEST_F(TimeNetApps, SntpDefaultsFromTheirOwnFields)
     EXPECT_EQ(x.count("/ts:SyncSetting/ts:ActionType"), 0);
 }
 
+TEST_F(TimeNetApps, UncalledBuildersWriteTheirDocuments)
+{
+    Record r = time_record();
+    r.set(3028, 0);
+    r.set(3364, 4123);
+    store(KVCC_PARAM_TIME, r);
+    XmlDoc now(document(TimeService_SNTPSync_syncNow_get), {{"ts", kNsTs}});
+    ASSERT_TRUE(now.ok()) << now.error();
+    EXPECT_EQ(now.text("/ts:SNTPSync/ts:State"), "enabled");
+    EXPECT_EQ(now.text("/ts:SNTPSync/ts:SyncStatus/ts:LastSyncTime"), "2014-08-18T12:45:36-00:00");
+    EXPECT_EQ(now.text("/ts:SNTPSync/ts:SyncSetting/ts:ServerPort"), "9002");
+    EXPECT_NE(now.text("/ts:SNTPSync/ts:SyncSetting/ts:ServerAddress"), "");
+    XmlDoc discovery(document(TimeService_SNTPSync_DiscoveryStatus_get), {{"ts", kNsTs}});
+    ASSERT_TRUE(discovery.ok()) << discovery.error();
+    EXPECT_EQ(discovery.text("/ts:SNTPSync/ts:State"), "disabled");
+    EXPECT_EQ(discovery.count("/ts:SNTPSync/ts:DiscoveryStatus"), 1);
+    XmlDoc defaults(document(TimeService_SNTPSync_useDefaults_get), {{"ts", kNsTs}});
+    EXPECT_EQ(defaults.text("/ts:SyncSetting/ts:ServerPort"), "4123");
+    EXPECT_TRUE(file_exists(sim.path("/tmp/xml_tickets/timeservice/tsConfig.xml")));
+}
+
 std::string cut(const std::string &text)
 {
     return text.substr(0, text.size() - 60);
