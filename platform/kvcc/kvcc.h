@@ -82,7 +82,7 @@ extern "C" {
 #define KVCC_SUB_AUTOOFFTIME     73u
 #define KVCC_SUB_LCDC            74u
 #define KVCC_SUB_PARAMETER       77u
-#define KVCC_SUB_PCLIST          80u
+#define KVCC_SUB_PCLIST          69u
 
 /* Start modes of kvcc_cmd_startscan. */
 #define KVCC_START_DIRECT   0
