@@ -326,6 +326,19 @@ MHD_Result on_request(void *cls, struct MHD_Connection *connection, const char *
         request.host = host;
     if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
         request.peer = peer_address(info->client_addr);
+    // The query as key=value pairs joined by '&', values as the server decoded them.
+    MHD_get_connection_values(
+        connection, MHD_GET_ARGUMENT_KIND,
+        [](void *cls, enum MHD_ValueKind, const char *key, const char *value) -> MHD_Result {
+            std::string &query = *static_cast<std::string *>(cls);
+            if (!query.empty())
+                query += '&';
+            query += key ? key : "";
+            query += '=';
+            query += value ? value : "";
+            return MHD_YES;
+        },
+        &request.query);
     const Route *route = find_route(request);
     MHD_Result queued;
     if (needs_administrator(request, route) && administrator_refused(connection, *library, &queued)) {
