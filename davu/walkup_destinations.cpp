@@ -330,8 +330,12 @@ int DAVU_CreateWalkupScanDestination(const char *body, char *uuid_out, int limit
     if (shortcut_count(fresh) > max_shortcuts)
         return 409;
 
-    // Every limit passed: the PC list changes now. Records of replaced destinations of another
-    // UUID go first, so no computer is listed twice.
+    // Every limit passed: the PC list changes now. The host's own record and those of the
+    // destinations replaced go first, so no computer is listed twice.
+    if (existing == 1) {
+        const std::vector<unsigned char> own = pc_record(fresh.dd3__Hostname_, uuid, link, nullptr);
+        kvcc_write_H1_PCList(handle, own.data(), KVCC_PC_OP_REMOVE);
+    }
     for (size_t k : replaced)
         if (!same_text(next[k].dd__ResourceURI, uri.c_str()))
             RemovePClistToKVC(handle, next[k]);
@@ -386,14 +390,15 @@ int DAVU_GetWalkupScanDestination(const char *uri, char **out, int *length)
             return -1;
         return copy_static_document(walkup_service, "WalkupScanToCompDestinations.xml", out, length);
     }
-    BodyDocument<wus__WalkupScanToCompDestination> selected;
-    if (read_walkup_destination("WalkupSelectDestination.xml", &selected) == 0 &&
-        same_text(selected.record->dd__ResourceURI, uri))
-        return copy_static_document(walkup_service, "WalkupSelectDestination.xml", out, length);
     for (int k = 0; k < list.__sizeWalkupScanToCompDestination; ++k) {
         wus__WalkupScanToCompDestination one = list.wus__WalkupScanToCompDestination_[k];
         if (!same_text(one.dd__ResourceURI, uri))
             continue;
+        // The selection of a destination still listed answers with its settings.
+        BodyDocument<wus__WalkupScanToCompDestination> selected;
+        if (read_walkup_destination("WalkupSelectDestination.xml", &selected) == 0 &&
+            same_text(selected.record->dd__ResourceURI, uri))
+            return copy_static_document(walkup_service, "WalkupSelectDestination.xml", out, length);
         one.wus__PIN = nullptr;
         if (write_walkup_destination("WalkupOneDestination.xml", one) != 0)
             return -1;

@@ -94,16 +94,19 @@ int DAVU_GetCustomerShortcutName(int shortcut_index, char *name, const char *des
 int DAVU_SetWalkupScanDest_NetworkScan(int, int select_index, int shortcut_index, int duplex,
                                        const char *destination_id, int page_code)
 {
-    char shortcut[64] = {};
-    if (shortcut_index >= 0 && shortcut_index < 8)
-        copy_name(shortcut, network_shortcuts[shortcut_index]);
-    else if (DAVU_GetCustomerShortcutName(shortcut_index, shortcut, destination_id) != 0)
-        return -1;
     if (!destination_id)
         return -1;
     std::string uri = destination_id;
-    if (uri.find(walkup_uri_prefix) == std::string::npos)
+    const size_t at = uri.find(walkup_uri_prefix);
+    if (at == std::string::npos)
         uri = walkup_uri_prefix + uri;
+    // The id's UUID names the destination's shortcut file.
+    const std::string uuid = uri.substr(uri.find(walkup_uri_prefix) + walkup_uri_prefix_length);
+    char shortcut[64] = {};
+    if (shortcut_index >= 0 && shortcut_index < 8)
+        copy_name(shortcut, network_shortcuts[shortcut_index]);
+    else if (DAVU_GetCustomerShortcutName(shortcut_index, shortcut, uuid.c_str()) != 0)
+        return -1;
     std::string chosen_uri;
     int link = 0;
     {
