@@ -40,6 +40,51 @@ std::string shortcut_file(const char *destination_id)
     return destination_id ? std::string("CustomShortcuts.xml.") + destination_id : "CustomShortcuts.xml";
 }
 
+// Shortcut names by panel shortcut index 0..7 (panel scan column).
+const char *const panel_shortcuts[8] = {"GeneralScan", "GeneralScan",      "SaveJPEG",    "EmailPDF",
+                                        "EmailJPEG",   "SaveEditableText", "SendToCloud", "GeneralScan"};
+
+// Writes the selection of a listed destination; caller holds the directory lock.
+int write_selection(const wus__WalkupScanToCompDestination &match, int plex, char *shortcut)
+{
+    scantype__ScanSettings settings{};
+    settings.dd__ScanPlexMode = &plex;
+    wus__WalkupScanToCompSettings walkup{};
+    walkup.scantype__ScanSettings_ = &settings;
+    walkup.wus__Shortcut_ = shortcut;
+    wus__WalkupScanToCompDestination selected{};
+    selected.dd__ResourceURI = match.dd__ResourceURI;
+    selected.dd__Name_ = match.dd__Name_;
+    selected.dd3__Hostname_ = match.dd3__Hostname_;
+    selected.wus__LinkType_ = match.wus__LinkType_;
+    selected.wus__WalkupScanToCompSettings_ = &walkup;
+    return write_walkup_destination("WalkupSelectDestination.xml", selected);
+}
+
+// The walk-up event, the ScanEvent naming the destination, and for a USB destination its kick.
+void announce(int walkup_event, const std::string &uri, int link, int (*kick)())
+{
+    DAVU_SetWalkupScanEvent(walkup_event);
+    DAVU_SetEventTable(DAVU_EVENT_SCAN, uri.c_str());
+    if (link == 0)
+        kick();
+}
+
+int kick_entry() { return send_usb_kick_entry(0); }
+int kick() { return send_usb_kick(); }
+
+// The selected destination's URI and link: 0, or -1 when the selection cannot be read.
+int selection(std::string *uri, int *link)
+{
+    BodyDocument<wus__WalkupScanToCompDestination> doc;
+    ServiceLock lock(walkup_service);
+    if (!lock.held() || read_walkup_destination("WalkupSelectDestination.xml", &doc) != 0)
+        return -1;
+    *uri = doc.record->dd__ResourceURI ? doc.record->dd__ResourceURI : "";
+    *link = doc.record->wus__LinkType_;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -130,28 +175,68 @@ int DAVU_SetWalkupScanDest_NetworkScan(int, int select_index, int shortcut_index
             std::printf("~~~~~~UUID not match \n");
             return -1;
         }
-        int plex = duplex ? 1 : 0;
-        scantype__ScanSettings settings{};
-        settings.dd__ScanPlexMode = &plex;
-        wus__WalkupScanToCompSettings walkup{};
-        walkup.scantype__ScanSettings_ = &settings;
-        walkup.wus__Shortcut_ = shortcut;
-        wus__WalkupScanToCompDestination selected{};
-        selected.dd__ResourceURI = match->dd__ResourceURI;
-        selected.dd__Name_ = match->dd__Name_;
-        selected.dd3__Hostname_ = match->dd3__Hostname_;
-        selected.wus__LinkType_ = match->wus__LinkType_;
-        selected.wus__WalkupScanToCompSettings_ = &walkup;
-        if (write_walkup_destination("WalkupSelectDestination.xml", selected) != 0)
+        if (write_selection(*match, duplex ? 1 : 0, shortcut) != 0)
             return -1;
         chosen_uri = match->dd__ResourceURI;
         link = match->wus__LinkType_;
     }
-    DAVU_SetWalkupScanEvent(page_code == 32767 ? 3 : page_code < 1 ? 1 : 2);
-    DAVU_SetEventTable(DAVU_EVENT_SCAN, chosen_uri.c_str());
-    if (link == 0)
-        send_usb_kick_entry(0);
+    announce(page_code == 32767 ? 3 : page_code < 1 ? 1 : 2, chosen_uri, link, kick_entry);
     return 0;
 }
+
+int DAVU_SetWalkupScanDest(int, int select_index, int shortcut_index, int panel_scan_type, const char *destination_id)
+{
+    if (destination_id && !is_uuid_text(destination_id))
+        return -1;
+    char shortcut[64] = {};
+    if (shortcut_index >= 0 && shortcut_index < 8)
+        copy_name(shortcut, panel_shortcuts[shortcut_index]);
+    else if (DAVU_GetCustomerShortcutName(shortcut_index, shortcut, destination_id) != 0)
+        return -1;
+    std::string uri;
+    int link = 0;
+    {
+        ServiceLock lock(walkup_service);
+        if (!lock.held())
+            return -1;
+        WalkupList stored;
+        if (read_walkup_list(&stored) != 0)
+            return -1;
+        wus__WalkupScanToCompDestinations &list = stored.list();
+        if (select_index < 0 || select_index >= list.__sizeWalkupScanToCompDestination) {
+            std::printf("%s:%d: selectindex > Max error !\n", __func__, __LINE__);
+            return -1;
+        }
+        const wus__WalkupScanToCompDestination &match = list.wus__WalkupScanToCompDestination_[select_index];
+        if (write_selection(match, panel_scan_type ? 1 : 0, shortcut) != 0)
+            return -1;
+        uri = match.dd__ResourceURI ? match.dd__ResourceURI : "";
+        link = match.wus__LinkType_;
+    }
+    announce(1, uri, link, kick_entry);
+    return 0;
+}
+
+int DAVU_ResumeWalkupScan(void)
+{
+    std::string uri;
+    int link = 0;
+    if (selection(&uri, &link) != 0)
+        return -1;
+    announce(2, uri, link, kick);
+    return 0;
+}
+
+int DAVU_StopResumeWalkupScan(void)
+{
+    std::string uri;
+    int link = 0;
+    if (selection(&uri, &link) != 0)
+        return -1;
+    announce(3, uri, link, kick);
+    return 0;
+}
+
+int DAVU_SetWalkupScanDest_Net(int value) { return value ? 0 : -1; }
 
 }  // extern "C"

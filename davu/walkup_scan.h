@@ -56,6 +56,11 @@ int DAVU_DeleteWalkupScanDestination(const char *uri);
 
 int DAVU_SetWalkupScanDest_NetworkScan(int ignored, int select_index, int shortcut_index, int duplex,
                                        const char *destination_id, int page_code);
+int DAVU_SetWalkupScanDest(int ignored, int select_index, int shortcut_index, int panel_scan_type,
+                           const char *destination_id);
+int DAVU_ResumeWalkupScan(void);
+int DAVU_StopResumeWalkupScan(void);
+int DAVU_SetWalkupScanDest_Net(int value);
 int DAVU_SetWalkupScanEvent(int code);
 int DAVU_SetWalkupScanEvent_Complete(void);
 int DAVU_GetCustomerShortcutName(int shortcut_index, char *name, const char *destination_id);

@@ -463,6 +463,39 @@ TEST_F(Walkup, PanelSelectionRecordsTheEventAndTheScanEvent)
     EXPECT_TRUE(usb_packets.empty());  // a Network destination is not kicked
 }
 
+TEST_F(Walkup, BothShortcutColumnsAndTheSelectionsEvents)
+{
+    std::string uuid;
+    ASSERT_EQ(create(destination("Desk", "Desk", "Network", {"Receipts"}), &uuid), 0);
+    const struct {
+        int index;
+        const char *network;
+        const char *panel;
+    } rows[] = {{0, "SavePDF", "GeneralScan"}, {1, "SavePDF", "GeneralScan"}, {2, "SaveJPEG", "SaveJPEG"},
+                {3, "EmailPDF", "EmailPDF"},   {4, "EmailJPEG", "EmailJPEG"}, {5, "SaveEditableText", "SaveEditableText"},
+                {6, "SendToCloud", "SendToCloud"}, {7, "GeneralScan", "GeneralScan"}, {8, "Receipts", "Receipts"}};
+    for (const auto &r : rows) {
+        ASSERT_EQ(DAVU_SetWalkupScanDest_NetworkScan(0, 0, r.index, 0, uuid.c_str(), 0), 0) << r.index;
+        EXPECT_EQ(XmlDoc(file("WalkupSelectDestination.xml"), {{"wus", kNsWus}}).text("//wus:Shortcut"), r.network);
+        ASSERT_EQ(DAVU_SetWalkupScanDest(0, 0, r.index, 1, uuid.c_str()), 0) << r.index;
+        EXPECT_EQ(XmlDoc(file("WalkupSelectDestination.xml"), {{"wus", kNsWus}}).text("//wus:Shortcut"), r.panel);
+    }
+    EXPECT_EQ(DAVU_SetWalkupScanDest(0, 1, 0, 0, uuid.c_str()), -1);
+    EXPECT_EQ(DAVU_SetWalkupScanDest(0, -1, 0, 0, uuid.c_str()), -1);
+    const struct {
+        int (*call)();
+        const char *event;
+    } steps[] = {{[] { return DAVU_ResumeWalkupScan(); }, "ScanNewPageRequested"},
+                 {[] { return DAVU_StopResumeWalkupScan(); }, "ScanPagesComplete"}};
+    for (const auto &st : steps) {
+        ASSERT_EQ(st.call(), 0) << st.event;
+        EXPECT_EQ(XmlDoc(file("WalkupScanToCompEvent.xml"), {{"wus", kNsWus}}).text("//wus:WalkupScanToCompEventType"),
+                  st.event);
+    }
+    EXPECT_EQ(DAVU_SetWalkupScanDest_Net(1), 0);
+    EXPECT_EQ(DAVU_SetWalkupScanDest_Net(0), -1);
+}
+
 TEST_F(Walkup, UsbPacketsOfEachExport)
 {
     const struct {
