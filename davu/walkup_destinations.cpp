@@ -137,6 +137,13 @@ int read_walkup_list(WalkupList *list)
     return list->doc.ok() ? 0 : -1;
 }
 
+wus__WalkupScanToCompDestinations *held_walkup_list(const ServiceLock &lock, WalkupList *list)
+{
+    if (!lock.held() || read_walkup_list(list) != 0)
+        return nullptr;
+    return &list->list();
+}
+
 int write_walkup_list(wus__WalkupScanToCompDestination *destinations, int count)
 {
     std::vector<wus__WalkupScanToCompDestination> copy(destinations, destinations + count);
@@ -377,12 +384,11 @@ int DAVU_GetWalkupScanDestination(const char *uri, char **out, int *length)
     *out = nullptr;
     *length = 0;
     ServiceLock lock(walkup_service);
-    if (!lock.held())
-        return -1;
     WalkupList stored;
-    if (read_walkup_list(&stored) != 0)
+    wus__WalkupScanToCompDestinations *listed = held_walkup_list(lock, &stored);
+    if (!listed)
         return -1;
-    wus__WalkupScanToCompDestinations &list = stored.list();
+    wus__WalkupScanToCompDestinations &list = *listed;
     if (!uri) {
         std::string text;
         if (read_stored_text(ticket_path(walkup_service, "WalkupScanToCompDestinations.xml"), &text) == 0 &&
@@ -412,12 +418,11 @@ int DAVU_DeleteWalkupScanDestination(const char *uri)
     if (!uri)
         return 404;
     ServiceLock lock(walkup_service);
-    if (!lock.held())
-        return -1;
     WalkupList stored;
-    if (read_walkup_list(&stored) != 0)
+    wus__WalkupScanToCompDestinations *listed = held_walkup_list(lock, &stored);
+    if (!listed)
         return -1;
-    wus__WalkupScanToCompDestinations &list = stored.list();
+    wus__WalkupScanToCompDestinations &list = *listed;
     std::vector<wus__WalkupScanToCompDestination> rest;
     const wus__WalkupScanToCompDestination *gone = nullptr;
     for (int k = 0; k < list.__sizeWalkupScanToCompDestination; ++k) {

@@ -6,6 +6,7 @@
 
 #include "davuH.h"
 #include "document_file.hpp"
+#include "service_files.hpp"
 
 namespace kez::davu {
 
@@ -23,6 +24,9 @@ struct WalkupList {
 
 // 0 with the list, -1 when the file exists and cannot be read or parsed. Caller holds the lock.
 int read_walkup_list(WalkupList *list);
+// The list read under a held directory lock: null when the lock is not held or the list cannot
+// be read.
+wus__WalkupScanToCompDestinations *held_walkup_list(const ServiceLock &lock, WalkupList *list);
 // Rewrites the list file with these destinations (their PINs left out). 0 or -1.
 int write_walkup_list(wus__WalkupScanToCompDestination *destinations, int count);
 // Reads one destination file (WalkupSelectDestination.xml, CustomShortcuts.xml.<id>): 0, -1 when

@@ -44,6 +44,18 @@ std::string shortcut_file(const char *destination_id)
 const char *const panel_shortcuts[8] = {"GeneralScan", "GeneralScan",      "SaveJPEG",    "EmailPDF",
                                         "EmailJPEG",   "SaveEditableText", "SendToCloud", "GeneralScan"};
 
+// The list for a selection at select_index: null when it cannot be read or the index is outside.
+wus__WalkupScanToCompDestinations *selectable_list(const ServiceLock &lock, WalkupList *stored, int select_index,
+                                                   const char *caller)
+{
+    wus__WalkupScanToCompDestinations *list = held_walkup_list(lock, stored);
+    if (list && (select_index < 0 || select_index >= list->__sizeWalkupScanToCompDestination)) {
+        std::printf("%s:%d: selectindex > Max error !\n", caller, __LINE__);
+        return nullptr;
+    }
+    return list;
+}
+
 // Writes the selection of a listed destination; caller holds the directory lock.
 int write_selection(const wus__WalkupScanToCompDestination &match, int plex, char *shortcut)
 {
@@ -156,16 +168,11 @@ int DAVU_SetWalkupScanDest_NetworkScan(int, int select_index, int shortcut_index
     int link = 0;
     {
         ServiceLock lock(walkup_service);
-        if (!lock.held())
-            return -1;
         WalkupList stored;
-        if (read_walkup_list(&stored) != 0)
+        wus__WalkupScanToCompDestinations *listed = selectable_list(lock, &stored, select_index, __func__);
+        if (!listed)
             return -1;
-        wus__WalkupScanToCompDestinations &list = stored.list();
-        if (select_index < 0 || select_index >= list.__sizeWalkupScanToCompDestination) {
-            std::printf("%s:%d: selectindex > Max error !\n", __func__, __LINE__);
-            return -1;
-        }
+        wus__WalkupScanToCompDestinations &list = *listed;
         const wus__WalkupScanToCompDestination *match = nullptr;
         for (int k = 0; k < list.__sizeWalkupScanToCompDestination && !match; ++k)
             if (list.wus__WalkupScanToCompDestination_[k].dd__ResourceURI &&
@@ -197,16 +204,11 @@ int DAVU_SetWalkupScanDest(int, int select_index, int shortcut_index, int panel_
     int link = 0;
     {
         ServiceLock lock(walkup_service);
-        if (!lock.held())
-            return -1;
         WalkupList stored;
-        if (read_walkup_list(&stored) != 0)
+        wus__WalkupScanToCompDestinations *listed = selectable_list(lock, &stored, select_index, __func__);
+        if (!listed)
             return -1;
-        wus__WalkupScanToCompDestinations &list = stored.list();
-        if (select_index < 0 || select_index >= list.__sizeWalkupScanToCompDestination) {
-            std::printf("%s:%d: selectindex > Max error !\n", __func__, __LINE__);
-            return -1;
-        }
+        wus__WalkupScanToCompDestinations &list = *listed;
         const wus__WalkupScanToCompDestination &match = list.wus__WalkupScanToCompDestination_[select_index];
         if (write_selection(match, panel_scan_type ? 1 : 0, shortcut) != 0)
             return -1;
