@@ -153,6 +153,17 @@ int write_walkup_list(wus__WalkupScanToCompDestination *destinations, int count)
                             [&](struct soap *soap) { put_list(soap, copy.data(), (int)copy.size()); });
 }
 
+int read_walkup_caps(BodyDocument<wus__WalkupScanToCompCaps> *doc)
+{
+    std::string text;
+    if (read_stored_text(ticket_path(walkup_service, "WalkupScanToCompCaps"), &text) <= 0)
+        return -1;
+    *doc = read_document(MODE_DAVU_LENIENT, text.c_str(), text.size(), [](struct soap *s) {
+        return soap_get_wus__WalkupScanToCompCaps(s, nullptr, nullptr, nullptr);
+    });
+    return doc->ok() ? 0 : -1;
+}
+
 int read_walkup_destination(const std::string &name, BodyDocument<wus__WalkupScanToCompDestination> *doc)
 {
     std::string text;
@@ -238,13 +249,8 @@ int RemovePClistToKVC(int handle, const wus__WalkupScanToCompDestination &d)
 // The capabilities' destination and shortcut limits: 0, or -1 when they cannot be read.
 int walkup_limits(long *max_network, long *max_shortcuts)
 {
-    std::string text;
-    if (read_stored_text(ticket_path(walkup_service, "WalkupScanToCompCaps"), &text) <= 0)
-        return -1;
-    auto doc = read_document(MODE_DAVU_LENIENT, text.c_str(), text.size(), [](struct soap *s) {
-        return soap_get_wus__WalkupScanToCompCaps(s, nullptr, nullptr, nullptr);
-    });
-    if (!doc.ok() || !doc.record->wus__MaxNetworkDestinations || !doc.record->wus__MaxCustomShortcuts)
+    BodyDocument<wus__WalkupScanToCompCaps> doc;
+    if (read_walkup_caps(&doc) != 0 || !doc.record->wus__MaxNetworkDestinations || !doc.record->wus__MaxCustomShortcuts)
         return -1;
     *max_network = std::strtol(doc.record->wus__MaxNetworkDestinations, nullptr, 10);
     *max_shortcuts = std::strtol(doc.record->wus__MaxCustomShortcuts, nullptr, 10);

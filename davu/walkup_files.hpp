@@ -34,6 +34,8 @@ int write_walkup_list(wus__WalkupScanToCompDestination *destinations, int count)
 int read_walkup_destination(const std::string &name, BodyDocument<wus__WalkupScanToCompDestination> *doc);
 // Writes one destination into a walk-up file by temporary file and rename.
 int write_walkup_destination(const std::string &name, const wus__WalkupScanToCompDestination &d);
+// The capabilities file: 0, or -1 when it is missing or cannot be read.
+int read_walkup_caps(BodyDocument<wus__WalkupScanToCompCaps> *doc);
 // A UUID text: 36 characters, dashes at 8, 13, 18 and 23, hex digits elsewhere.
 bool is_uuid_text(const char *text);
 

@@ -2,7 +2,10 @@
 // user selected and the walk-up event, adds the ScanEvent computers poll, and kicks a computer
 // connected by USB through the host's interrupt routine.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "davuparser.h"
@@ -97,9 +100,84 @@ int selection(std::string *uri, int *link)
     return 0;
 }
 
+// The records DAVU_GetWalkupScanDests returned and not yet freed: only those are ever freed.
+std::mutex records_lock;
+std::set<DavuWalkupDests *> records;
+
+void release(DavuWalkupDests **record)
+{
+    if (!record || !*record)
+        return;
+    std::lock_guard<std::mutex> g(records_lock);
+    if (records.erase(*record)) {
+        std::free((*record)->entries);
+        std::free(*record);
+    }
+    *record = nullptr;
+}
+
+void copy_field(char *field, size_t size, const char *text)
+{
+    std::snprintf(field, size, "%s", text ? text : "");
+    cut_text(field, size);
+}
+
 }  // namespace
 
 extern "C" {
+
+int DAVU_GetWalkupScanDests(DavuWalkupDests **record)
+{
+    if (!record)
+        return -1;
+    BodyDocument<wus__WalkupScanToCompCaps> caps;
+    ServiceLock lock(walkup_service);
+    WalkupList stored;
+    wus__WalkupScanToCompDestinations *list = held_walkup_list(lock, &stored);
+    if (!list || read_walkup_caps(&caps) != 0)
+        return -1;
+    release(record);
+    auto *r = static_cast<DavuWalkupDests *>(std::calloc(1, sizeof(DavuWalkupDests)));
+    const int n = list->__sizeWalkupScanToCompDestination;
+    auto *entries = static_cast<DavuWalkupDestEntry *>(std::calloc(n > 0 ? (size_t)n : 1, sizeof(DavuWalkupDestEntry)));
+    if (!r || !entries) {
+        std::free(r);
+        std::free(entries);
+        return -1;
+    }
+    if (caps.record->wus__UserActionTimeout)
+        r->user_action_timeout = (int32_t)caps.record->wus__UserActionTimeout->dd__ValueFloat_;
+    if (const wus__ShortcutSupportType *s = caps.record->wus__ShortcutSupport) {
+        r->shortcut_count = s->__sizeShortcut < 6 ? s->__sizeShortcut : 6;
+        for (int k = 0; k < r->shortcut_count; ++k)
+            copy_field(r->shortcuts[k], sizeof r->shortcuts[k], s->wus__Shortcut_[k]);
+    }
+    r->count = n;
+    for (int k = 0; k < n; ++k) {
+        const wus__WalkupScanToCompDestination &d = list->wus__WalkupScanToCompDestination_[k];
+        DavuWalkupDestEntry &e = entries[k];
+        e.index = k;
+        copy_field(e.host, sizeof e.host, d.dd3__Hostname_);
+        e.link = d.wus__LinkType_;
+        const int custom = d.wus__CustomShortcuts_ ? d.wus__CustomShortcuts_->__sizeCustomShortcut : 0;
+        e.custom_count = custom < 4 ? custom : 4;
+        for (int c = 0; c < e.custom_count; ++c)
+            copy_field(e.custom[c], sizeof e.custom[c], d.wus__CustomShortcuts_->wus__CustomShortcut_[c]);
+    }
+    r->entries = entries;
+    {
+        std::lock_guard<std::mutex> g(records_lock);
+        records.insert(r);
+    }
+    *record = r;
+    return 0;
+}
+
+int DAVU_FreeWalkupScanDests(DavuWalkupDests **record)
+{
+    release(record);
+    return 0;
+}
 
 int send_usb_kick(void) { return send_packet(0, 0); }
 

@@ -61,6 +61,27 @@ int DAVU_SetWalkupScanDest(int ignored, int select_index, int shortcut_index, in
 int DAVU_ResumeWalkupScan(void);
 int DAVU_StopResumeWalkupScan(void);
 int DAVU_SetWalkupScanDest_Net(int value);
+/* The panel's view of the destinations (208 bytes on 32-bit ARM): at most six shortcut names and
+ * four custom shortcut names per destination; longer names are cut on a character boundary. */
+typedef struct DavuWalkupDestEntry {
+    int32_t index;
+    char host[64];
+    int32_t link;
+    int32_t custom_count;
+    char custom[4][32];
+} DavuWalkupDestEntry;
+typedef struct DavuWalkupDests {
+    int32_t user_action_timeout;
+    int32_t shortcut_count;
+    char shortcuts[6][32];
+    int32_t count;
+    DavuWalkupDestEntry *entries;
+} DavuWalkupDests;
+/* Fills a new record into *record, first freeing the one there when this library returned it
+ * (any other pointer is left alone). 0, or -1 when the list or the capabilities cannot be read. */
+int DAVU_GetWalkupScanDests(DavuWalkupDests **record);
+/* Frees a record DAVU_GetWalkupScanDests returned and clears *record; 0. */
+int DAVU_FreeWalkupScanDests(DavuWalkupDests **record);
 int DAVU_SetWalkupScanEvent(int code);
 int DAVU_SetWalkupScanEvent_Complete(void);
 int DAVU_GetCustomerShortcutName(int shortcut_index, char *name, const char *destination_id);

@@ -496,6 +496,33 @@ TEST_F(Walkup, BothShortcutColumnsAndTheSelectionsEvents)
     EXPECT_EQ(DAVU_SetWalkupScanDest_Net(0), -1);
 }
 
+TEST_F(Walkup, ThePanelsViewOfTheDestinations)
+{
+    ASSERT_EQ(create(destination("Über-PC", "Büro", "Network", {"One", "Two", "Three", "Four"})), 0);
+    ASSERT_EQ(create(destination("usb", "Cable", "USB")), 0);
+    DavuWalkupDests *r = nullptr;
+    ASSERT_EQ(DAVU_GetWalkupScanDests(&r), 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->user_action_timeout, 30);
+    EXPECT_EQ(r->shortcut_count, 6);
+    EXPECT_STREQ(r->shortcuts[0], "SavePDF");
+    EXPECT_STREQ(r->shortcuts[5], "SendToCloud");
+    ASSERT_EQ(r->count, 2);
+    EXPECT_STREQ(r->entries[0].host, "Über-PC");
+    EXPECT_EQ(r->entries[0].link, 1);
+    EXPECT_EQ(r->entries[0].custom_count, 4);
+    EXPECT_STREQ(r->entries[0].custom[3], "Four");
+    EXPECT_EQ(r->entries[1].index, 1);
+    EXPECT_EQ(r->entries[1].link, 0);
+    // A second call replaces the first record; a record it did not return is left alone.
+    ASSERT_EQ(DAVU_GetWalkupScanDests(&r), 0);
+    DavuWalkupDests own{};
+    DavuWalkupDests *foreign = &own;
+    EXPECT_EQ(DAVU_FreeWalkupScanDests(&foreign), 0);
+    EXPECT_EQ(DAVU_FreeWalkupScanDests(&r), 0);
+    EXPECT_EQ(r, nullptr);
+}
+
 TEST_F(Walkup, UsbPacketsOfEachExport)
 {
     const struct {
