@@ -460,7 +460,7 @@ TEST_F(ProductCounters, ServiceCountsOutsideThirtyTwoBitsAreSkipped)
         uint32_t value;
     } rows[] = {
         {"4294967296", false, 0},          // one past 32 bits
-        {"99999999999", false, 0},         // the Part's overflow case, stored cut before
+        {"99999999999", false, 0},         // past 32 bits: skipped (it was stored cut before)
         {"99999999999999999999", false, 0},  // past 64 bits
         {"12x", false, 0},
         {"-1", true, 0xFFFFFFFFu},
