@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -88,12 +89,16 @@ void announce(int walkup_event, const std::string &uri, int link, int (*kick)())
 int kick_entry() { return send_usb_kick_entry(0); }
 int kick() { return send_usb_kick(); }
 
-// The selected destination's URI and link: 0, or -1 when the selection cannot be read.
-int selection(std::string *uri, int *link)
+// The selected destination's URI and link: 0, or -1 when the selection cannot be read. A change
+// is applied to the selection and written back under the same lock (-1 when the write fails).
+int selection(std::string *uri, int *link,
+              const std::function<int(wus__WalkupScanToCompDestination &)> &change = nullptr)
 {
     BodyDocument<wus__WalkupScanToCompDestination> doc;
     ServiceLock lock(walkup_service);
     if (!lock.held() || read_walkup_destination("WalkupSelectDestination.xml", &doc) != 0)
+        return -1;
+    if (change && (change(*doc.record) != 0 || write_walkup_destination("WalkupSelectDestination.xml", *doc.record) != 0))
         return -1;
     *uri = doc.record->dd__ResourceURI ? doc.record->dd__ResourceURI : "";
     *link = doc.record->wus__LinkType_;
@@ -314,6 +319,34 @@ int DAVU_StopResumeWalkupScan(void)
     if (selection(&uri, &link) != 0)
         return -1;
     announce(3, uri, link, kick);
+    return 0;
+}
+
+int DAVU_SetWalkupScanParameter(int, int, const DavuWalkupParameter *parameter)
+{
+    // Only the three plex codes have a name in the document.
+    if (!parameter || parameter->plex < 0 || parameter->plex > 2)
+        return -1;
+    char shortcut[64] = {};
+    copy_name(shortcut, parameter->shortcut);
+    int plex = parameter->plex;
+    scantype__ScanSettings settings{};
+    wus__WalkupScanToCompSettings walkup{};
+    std::string uri;
+    int link = 0;
+    const int rc = selection(&uri, &link, [&](wus__WalkupScanToCompDestination &selected) {
+        if (!selected.wus__WalkupScanToCompSettings_)
+            selected.wus__WalkupScanToCompSettings_ = &walkup;
+        wus__WalkupScanToCompSettings &s = *selected.wus__WalkupScanToCompSettings_;
+        if (!s.scantype__ScanSettings_)
+            s.scantype__ScanSettings_ = &settings;
+        s.scantype__ScanSettings_->dd__ScanPlexMode = &plex;
+        s.wus__Shortcut_ = shortcut;
+        return 0;
+    });
+    if (rc != 0)
+        return -1;
+    announce(1, uri, link, kick_entry);
     return 0;
 }
 

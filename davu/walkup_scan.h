@@ -58,6 +58,13 @@ int DAVU_SetWalkupScanDest_NetworkScan(int ignored, int select_index, int shortc
                                        const char *destination_id, int page_code);
 int DAVU_SetWalkupScanDest(int ignored, int select_index, int shortcut_index, int panel_scan_type,
                            const char *destination_id);
+/* The panel's scan parameter for the selected destination: plex 0 Simplex, 1 Duplex,
+ * 2 manualDuplex (any other code is refused); the shortcut name is cut to 63 bytes. */
+typedef struct DavuWalkupParameter {
+    int32_t plex;
+    const char *shortcut;
+} DavuWalkupParameter;
+int DAVU_SetWalkupScanParameter(int ignored, int ignored2, const DavuWalkupParameter *parameter);
 int DAVU_ResumeWalkupScan(void);
 int DAVU_StopResumeWalkupScan(void);
 int DAVU_SetWalkupScanDest_Net(int value);

@@ -496,6 +496,62 @@ TEST_F(Walkup, BothShortcutColumnsAndTheSelectionsEvents)
     EXPECT_EQ(DAVU_SetWalkupScanDest_Net(0), -1);
 }
 
+TEST_F(Walkup, TheScanParameterRewritesTheSelection)
+{
+    const DavuWalkupParameter duplex{1, "Receipts"};
+    // No selection yet: refused, nothing written.
+    EXPECT_EQ(DAVU_SetWalkupScanParameter(0, 0, &duplex), -1);
+    EXPECT_FALSE(file_exists(sim.path("/tmp/xml_tickets/WalkupScanToComp/WalkupSelectDestination.xml")));
+    EXPECT_EQ(DAVU_SetWalkupScanParameter(0, 0, nullptr), -1);
+
+    std::string uuid;
+    ASSERT_EQ(create(destination("usb", "Cable", "USB"), &uuid), 0);
+    ASSERT_EQ(DAVU_SetWalkupScanDest_NetworkScan(0, 0, 0, 0, uuid.c_str(), 32767), 0);
+    const DavuWalkupParameter bad[] = {{3, "Receipts"}, {-1, "Receipts"}};
+    for (const auto &p : bad) {
+        const std::string before = file("WalkupSelectDestination.xml");
+        {
+            std::lock_guard<std::mutex> g(usb_lock);
+            usb_packets.clear();
+        }
+        EXPECT_EQ(DAVU_SetWalkupScanParameter(0, 0, &p), -1) << p.plex;
+        EXPECT_EQ(file("WalkupSelectDestination.xml"), before) << p.plex;
+        EXPECT_EQ(XmlDoc(file("WalkupScanToCompEvent.xml"), {{"wus", kNsWus}}).text("//wus:WalkupScanToCompEventType"),
+                  "ScanPagesComplete");
+        std::lock_guard<std::mutex> g(usb_lock);
+        EXPECT_TRUE(usb_packets.empty()) << p.plex;
+    }
+    const struct {
+        DavuWalkupParameter parameter;
+        const char *plex;
+    } rows[] = {{{1, "Receipts"}, "Duplex"}, {{0, "Letters"}, "Simplex"}, {{2, "\xc3\x9cber"}, "manualDuplex"}};
+    for (const auto &r : rows) {
+        ASSERT_EQ(DAVU_SetWalkupScanDest_NetworkScan(0, 0, 0, 0, uuid.c_str(), 32767), 0) << r.plex;
+        std::string stamp_before;
+        table(nullptr, &stamp_before);
+        {
+            std::lock_guard<std::mutex> g(usb_lock);
+            usb_packets.clear();
+        }
+        ASSERT_EQ(DAVU_SetWalkupScanParameter(0, 0, &r.parameter), 0) << r.plex;
+        XmlDoc sel(file("WalkupSelectDestination.xml"), {{"wus", kNsWus}, {"dd", kNsDd}, {"dd3", kNsDd3}});
+        ASSERT_TRUE(sel.ok()) << r.plex;
+        EXPECT_EQ(sel.text("//dd:ResourceURI"), kPrefix + uuid) << r.plex;
+        EXPECT_EQ(sel.text("//dd3:Hostname"), "usb") << r.plex;
+        EXPECT_EQ(sel.text("//dd:ScanPlexMode"), r.plex);
+        EXPECT_EQ(sel.text("//wus:Shortcut"), r.parameter.shortcut) << r.plex;
+        EXPECT_EQ(XmlDoc(file("WalkupScanToCompEvent.xml"), {{"wus", kNsWus}}).text("//wus:WalkupScanToCompEventType"),
+                  "ScanRequested") << r.plex;
+        std::string stamp_after;
+        XmlDoc t(table(nullptr, &stamp_after), {{"ev", kNsEv}, {"dd", kNsDd}});
+        EXPECT_NE(stamp_after, stamp_before) << r.plex;  // the ScanEvent was refreshed
+        EXPECT_EQ(t.text("//ev:Event[dd:UnqualifiedEventCategory='ScanEvent']/ev:Payload[1]/dd:ResourceURI"),
+                  kPrefix + uuid) << r.plex;
+        std::lock_guard<std::mutex> g(usb_lock);
+        EXPECT_EQ(usb_packets, (std::vector<std::string>{std::string(8, '\0')})) << r.plex;
+    }
+}
+
 TEST_F(Walkup, ThePanelsViewOfTheDestinations)
 {
     ASSERT_EQ(create(destination("Über-PC", "Büro", "Network", {"One", "Two", "Three", "Four"})), 0);
