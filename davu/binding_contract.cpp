@@ -9,12 +9,40 @@
 #include "binding_contract.hpp"
 
 #include "davuH.h"
+#include "walkup_scan.h"
 
 #define KEZ_CONTRACT(f) {#f, reinterpret_cast<void (*)()>(&f)}
 
 namespace kez::binding {
 
 const ContractEntry contract[] = {
+    // The walk-up and event-table exports the host and the main device program call.
+    KEZ_CONTRACT(DAVU_CreateWalkupScanDestination),
+    KEZ_CONTRACT(DAVU_DeleteWalkupScanDestination),
+    KEZ_CONTRACT(DAVU_FreeWalkupScanDests),
+    KEZ_CONTRACT(DAVU_GetCustomerShortcutName),
+    KEZ_CONTRACT(DAVU_GetEventCapabilities),
+    KEZ_CONTRACT(DAVU_GetEventManifest),
+    KEZ_CONTRACT(DAVU_GetEventSubscriptionList),
+    KEZ_CONTRACT(DAVU_GetEventTable),
+    KEZ_CONTRACT(DAVU_GetWalkupScanCapabilities),
+    KEZ_CONTRACT(DAVU_GetWalkupScanDestination),
+    KEZ_CONTRACT(DAVU_GetWalkupScanDests),
+    KEZ_CONTRACT(DAVU_GetWalkupScanEvent),
+    KEZ_CONTRACT(DAVU_GetWalkupScanManifest),
+    KEZ_CONTRACT(DAVU_ResumeWalkupScan),
+    KEZ_CONTRACT(DAVU_SetEventTable),
+    KEZ_CONTRACT(DAVU_SetWalkupScanDest),
+    KEZ_CONTRACT(DAVU_SetWalkupScanDest_Net),
+    KEZ_CONTRACT(DAVU_SetWalkupScanDest_NetworkScan),
+    KEZ_CONTRACT(DAVU_SetWalkupScanEvent),
+    KEZ_CONTRACT(DAVU_SetWalkupScanEvent_Complete),
+    KEZ_CONTRACT(DAVU_SetWalkupScanParameter),
+    KEZ_CONTRACT(DAVU_StopResumeWalkupScan),
+    KEZ_CONTRACT(send_usb_delete_notify),
+    KEZ_CONTRACT(send_usb_kick),
+    KEZ_CONTRACT(send_usb_kick_entry),
+    KEZ_CONTRACT(send_usb_kick_with_WJAContent),
     {"soap_new", reinterpret_cast<void (*)()>(&soap_versioning(soap_new))},
     KEZ_CONTRACT(soap_ad__Severity2s),
     KEZ_CONTRACT(soap_begin_recv),
