@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "http.hpp"
@@ -101,12 +102,16 @@ TEST_F(Connections, HostileConnectionsLeaveNormalClientsServedAndEndByTheirDeadl
             (kind == 0 ? silent : kind == 1 ? half : trickle).push_back(fd);
         }
         // One byte a second on every trickling connection until the server closes it.
-        std::atomic<bool> stop{false};
+        std::mutex stop_lock;
+        std::condition_variable stop_changed;
+        bool stop = false;
         std::thread trickler([&] {
-            for (std::size_t at = 0; !stop; ++at) {
+            for (std::size_t at = 0;; ++at) {
                 for (int fd : trickle)
                     if (at < t.request.size()) send(fd, &t.request[at], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                for (int i = 0; i < 10 && !stop; ++i) std::this_thread::sleep_for(100ms);
+                // The pace is what the test plays; the end of the test ends it at once.
+                std::unique_lock<std::mutex> l(stop_lock);
+                if (stop_changed.wait_for(l, 1s, [&] { return stop; })) return;
             }
         });
 
@@ -139,7 +144,11 @@ TEST_F(Connections, HostileConnectionsLeaveNormalClientsServedAndEndByTheirDeadl
                 return done;
             },
             60s);
-        stop = true;
+        {
+            std::lock_guard<std::mutex> g(stop_lock);
+            stop = true;
+        }
+        stop_changed.notify_all();
         trickler.join();
         const long open = long(std::count(closed.begin(), closed.end(), false));
         for (int fd : all) close(fd);

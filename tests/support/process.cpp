@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <thread>
 
 #include "files.hpp"
 #include "net.hpp"
+#include "wait.hpp"
 
 extern char** environ;
 
@@ -102,12 +102,7 @@ bool Process::running() {
 }
 
 bool Process::wait_end(std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (running()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return wait_until([this] { return !running(); }, bound);
 }
 
 int Process::exit_code() const {
@@ -143,13 +138,16 @@ std::string Process::describe() const {
 
 Readiness wait_ready(Process& process, const std::function<bool()>& ready,
                      std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-        if (ready()) return Readiness::ready;
-        if (!process.running()) return ready() ? Readiness::ready : Readiness::ended;
-        if (std::chrono::steady_clock::now() >= deadline) return Readiness::timed_out;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Readiness outcome = Readiness::timed_out;
+    const bool decided = wait_until(
+        [&] {
+            if (ready()) outcome = Readiness::ready;
+            else if (!process.running()) outcome = ready() ? Readiness::ready : Readiness::ended;
+            else return false;
+            return true;
+        },
+        bound);
+    return decided ? outcome : Readiness::timed_out;
 }
 
 double cpu_seconds(pid_t pid) {
