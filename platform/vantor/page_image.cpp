@@ -69,7 +69,7 @@ bool text_ink(const TextLine& t, uint32_t x, uint32_t y) {
 }
 
 // Lays the two text lines out in the upper part of the page, as large as fits.
-void layout_text(const PageSpec& s, TextLine* l1, TextLine* l2) {
+void layout_text(const PageDrawing& s, TextLine* l1, TextLine* l2) {
     l1->text = "SHEET " + std::to_string(s.sheet);
     l2->text = "SIDE " + std::to_string(s.side);
     const uint32_t cols = std::max(l1->columns(), l2->columns());
@@ -91,7 +91,7 @@ struct Rgb {
 };
 
 // Colour of one pixel.
-Rgb page_pixel(const PageSpec& s, const TextLine& l1, const TextLine& l2, uint32_t x, uint32_t y) {
+Rgb page_pixel(const PageDrawing& s, const TextLine& l1, const TextLine& l2, uint32_t x, uint32_t y) {
     const uint32_t frame = std::max<uint32_t>(1, std::min(s.width, s.height) / 100);
     if (y >= s.height * 9 / 10) {
         const uint32_t third = x * 3 / s.width;
@@ -106,7 +106,7 @@ Rgb page_pixel(const PageSpec& s, const TextLine& l1, const TextLine& l2, uint32
 
 // Rows fall into a few kinds (frame, plain, one glyph row of a text line, bars) that repeat
 // over many lines; a row is computed once per run of its kind.
-int row_kind(const PageSpec& s, const TextLine& l1, const TextLine& l2, uint32_t y) {
+int row_kind(const PageDrawing& s, const TextLine& l1, const TextLine& l2, uint32_t y) {
     const uint32_t frame = std::max<uint32_t>(1, std::min(s.width, s.height) / 100);
     if (y >= s.height * 9 / 10) return 1;
     if (y < frame) return 2;
@@ -128,7 +128,7 @@ void on_jpeg_error(j_common_ptr cinfo) {
 
 }  // namespace
 
-bool page_render_jpeg(const PageSpec& s, std::vector<uint8_t>* out) {
+bool page_render_jpeg(const PageDrawing& s, std::vector<uint8_t>* out) {
     if (out == nullptr || s.width == 0 || s.height == 0 || s.width > 65500 || s.height > 65500)
         return false;
     TextLine l1, l2;

@@ -13,7 +13,7 @@
 
 namespace vantor {
 
-struct PageSpec {
+struct PageDrawing {
     uint32_t width = 0;   // pixels per line
     uint32_t height = 0;  // lines
     bool colour = true;   // 3 components (RGB), else 1 (grey)
@@ -23,6 +23,6 @@ struct PageSpec {
 };
 
 // Encodes the page. Returns false when the size is not encodable (0 or above 65500).
-bool page_render_jpeg(const PageSpec& page, std::vector<uint8_t>* out);
+bool page_render_jpeg(const PageDrawing& page, std::vector<uint8_t>* out);
 
 }  // namespace vantor

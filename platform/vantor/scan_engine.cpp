@@ -187,7 +187,7 @@ void produce(uint64_t gen, ScanParam p, Scenario s) {
     std::vector<uint8_t> jpeg;
     for (int sheet = 0; sheet < sheets; ++sheet) {
         for (size_t k = 0; k < sides.size(); ++k) {
-            PageSpec page;
+            PageDrawing page;
             page.width = b.width;
             page.height = b.height;
             page.colour = colour;

@@ -41,15 +41,15 @@ const std::vector<uint8_t>& reference_ink(int width, int height, int sheet, int 
     std::lock_guard<std::mutex> hold(mu);
     std::vector<uint8_t>& ink = drawn[std::make_tuple(width, height, sheet, side)];
     if (ink.empty()) {
-        vantor::PageSpec spec;
-        spec.width = uint32_t(width);
-        spec.height = uint32_t(height);
-        spec.colour = false;
-        spec.sheet = sheet;
-        spec.side = side;
-        spec.quality = 95;
+        vantor::PageDrawing drawing;
+        drawing.width = uint32_t(width);
+        drawing.height = uint32_t(height);
+        drawing.colour = false;
+        drawing.sheet = sheet;
+        drawing.side = side;
+        drawing.quality = 95;
         std::vector<uint8_t> jpeg;
-        if (vantor::page_render_jpeg(spec, &jpeg)) ink = ink_of(kez::test::decode_jpeg(jpeg));
+        if (vantor::page_render_jpeg(drawing, &jpeg)) ink = ink_of(kez::test::decode_jpeg(jpeg));
     }
     return ink;
 }
