@@ -302,24 +302,25 @@ int DAVU_SetWalkupScanDest(int, int select_index, int shortcut_index, int panel_
     return 0;
 }
 
-int DAVU_ResumeWalkupScan(void)
+// Announces the walk-up event of the current selection (resume 2, stop 3).
+static int announce_selection(int event)
 {
     std::string uri;
     int link = 0;
     if (selection(&uri, &link) != 0)
         return -1;
-    announce(2, uri, link, kick);
+    announce(event, uri, link, kick);
     return 0;
+}
+
+int DAVU_ResumeWalkupScan(void)
+{
+    return announce_selection(2);
 }
 
 int DAVU_StopResumeWalkupScan(void)
 {
-    std::string uri;
-    int link = 0;
-    if (selection(&uri, &link) != 0)
-        return -1;
-    announce(3, uri, link, kick);
-    return 0;
+    return announce_selection(3);
 }
 
 int DAVU_SetWalkupScanParameter(int, int, const DavuWalkupParameter *parameter)
