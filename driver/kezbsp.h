@@ -395,6 +395,12 @@ extern u8 iImgBk4n128kByteInBank;
 extern u32 iImgBk4OneBankByteNum;
 extern u32 iImgBk4BankIndexNum;
 
+/* Background section boundaries of the side that background detection programmed last
+ * (kez_imagepipe_dunmere_page.c); the crop record carries them. */
+#define KEZ_BG_BOUNDARIES 12
+extern u16 uBGSectRange[KEZ_BG_BOUNDARIES];
+void kez_imagepipe_calBGSectionRange(u16 left, u16 right, u8 side);
+
 /* Per-page results of the automatic page functions. */
 extern u8 iTopDetectColorMode[KEZ_PAGE_SLOTS];
 extern u8 iBtmDetectColorMode[KEZ_PAGE_SLOTS];
@@ -509,11 +515,65 @@ void kezbsp_ACDBPGetCollectData(unsigned long arg, unsigned int cmd, unsigned lo
  * ========================================================================================== */
 /* Image buffer plan (buffer 7 survives an intake). */
 extern u32 iBuf7BaseAddr, iBuf7EndAddr, iBuf7Size;
-/* Shading tables. */
+/* Shading tables and the shading engine (kez_imagepipe_dunmere_shading.c). The fixed areas
+ * are byte offsets in the image buffer; the engine takes KEZ_DRAM_WORD of them. */
+#define KEZ_SH_TBL_AREA      0x46000u   /* the tables that m_ShadingInfo describes */
+#define KEZ_SH_WHBK_TBL_AREA 0x136000u  /* saved white-minus-black tables */
+#define KEZ_SH_GYBK_TBL_AREA 0x166000u  /* saved grey-minus-black tables */
+#define KEZ_SH_TOP_GNX2      0x196000u  /* top table kept in DRAM */
+#define KEZ_SH_BTN_GNX2      0x1C6000u
+#define KEZ_SH_REF_AREA      0x1F6000u  /* default of reference area 0; area k at + k areas */
+#define KEZ_SH_AREA_SIZE     0x10000u
+#define KEZ_SH_TOP_WH_FB     0x266000u
+#define KEZ_SH_TOP_WHBK      0x276000u
+#define KEZ_SH_TOP_GYBK      0x286000u
+#define KEZ_SH_BTN_WHBK      0x296000u
+#define KEZ_SH_BTN_GYBK      0x2A6000u
+#define KEZ_SH_TOP_WWR       0x2B6000u
+#define KEZ_SH_TOP_SPA       0x2D6000u
+#define KEZ_SH_BTN_SPA       0x456000u
+#define KEZ_SH_TOP_GGR       0x5D6000u
+#define KEZ_SH_BTN_GGR       0x5E6000u
+#define KEZ_SH_TOP_FLAT      0x5F6000u
+#define KEZ_SH_BTN_FLAT      0x606000u
+#define KEZ_SH_TOP_GNX       0x616000u  /* second tables of multi-page shading */
+#define KEZ_SH_BTN_GNX       0x636000u
+#define KEZ_SH_INV_AREA      0x656000u  /* reciprocal table */
+#define KEZ_SH_INV_ENTRIES   32768
+/* Words of the reference-area table m_Shading_addr (byte offsets, moved off 4-MiB edges). */
+enum {
+	KEZ_SHA_TOP_BK, KEZ_SHA_TOP_GY, KEZ_SHA_TOP_WH, KEZ_SHA_BTN_BK, KEZ_SHA_BTN_GY,
+	KEZ_SHA_BTN_WH, KEZ_SHA_AREAS
+};
+/* One shading-table descriptor: side 0 top / 1 bottom, dpi, input data type (3 or 2), freq;
+ * addr is the table's byte offset in the image buffer, size its bytes. */
+#define SHADING_INFO_NUM 16
+struct kez_shading_info {
+	u8 side;
+	u16 resolution;
+	u8 color;
+	u8 freq;
+	u32 addr;
+	u32 size;
+} __attribute__((packed));
+extern struct kez_shading_info m_ShadingInfo[SHADING_INFO_NUM];
+extern u32 shading_table_size;   /* bytes of the descriptors added since index 0 */
+/* The current scan's tables (CPU pointers into the image buffer) and their lengths in words. */
 extern u8 *shading_addr;
-extern u32 shading_table_size;
+extern u8 *shading_addr_bottom;
+extern u32 shading_dw_len;
+extern u32 shading_dw_len_bottom;
 extern u32 aGGR_Check_Top;
 extern u32 aGGR_Check_Btm;
+extern u32 p_aGGR_TOP[3];        /* last automatic grey reference R, G, B */
+extern u32 p_aGGR_BOTTOM[3];
+extern u16 ShadingTableCheckERROR;
+/* Descriptor index (0 restarts the list at KEZ_SH_TBL_AREA; 16 and above are refused). */
+void kezbsp_add_sh_tbl(u32 index, u8 side, u16 resolution, u8 color, u32 size);
+/* Exported: the matching descriptor's offset and size; nothing is written without a match. */
+void kezbsp_get_sh_tbl(u8 side, u16 resolution, u8 color, u8 freq, u32 *addr, u32 *size);
+/* Copies one side's table SRAM to shading_addr / shading_addr_bottom (0 top, else bottom). */
+void kez_imagepipe_copy_shading_table(u8 side);
 /* Paper-present sensor and ultrasonic sensing. */
 extern u32 PPSenPWMValue;
 extern u8 gUntraSonicEnable;
