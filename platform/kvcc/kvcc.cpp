@@ -408,4 +408,28 @@ int kvcc_write_h1_parameter(int fd, const void* buf, int length, int kind) {
     return rc == 0 ? 0 : -1;
 }
 
+int kvcc_read_H1_profile(int fd, void* buf, int length, int kind) {
+    if (buf == nullptr || length <= 0 || kind < 0 || kind > 0xFFFF) return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_READ, KVCC_SUB_PROFILE, uint16_t(kind), uint32_t(length),
+                                      nullptr, buf, false});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_write_H1_profile(int fd, const void* buf, int length, int kind) {
+    if (buf == nullptr || length <= 0 || kind < 0 || kind > 0xFFFF) return -1;
+    const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_PROFILE, uint16_t(kind), uint32_t(length),
+                                      buf, nullptr, true});
+    return rc == 0 ? 0 : -1;
+}
+
+int kvcc_cmd_H1_profile(int fd, int command, int index, int* result) {
+    if (command < 0 || command > 0xFFFF || index < 0) return -1;
+    uint8_t wire[4];
+    kez::put_le32(wire, uint32_t(index));
+    const int rc = exchange_code(fd, {KEZ_OP_WRITE, KVCC_SUB_PROFILE_CMD, uint16_t(command), sizeof wire,
+                                      wire, nullptr, true});
+    if (result != nullptr && rc >= 0) *result = rc;
+    return rc == 0 ? 0 : -1;
+}
+
 }  // extern "C"

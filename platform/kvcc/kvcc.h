@@ -47,6 +47,9 @@
  *   0x2A / KVCC_SUB_LCDC / 0              4-byte panel language code (verdict)
  *   0x28 / KVCC_SUB_PARAMETER / kind      parameter record of a kind (KVCC_PARAM_*)
  *   0x2A / KVCC_SUB_PARAMETER / kind      parameter record of a kind, whole (verdict)
+ *   0x28 / KVCC_SUB_PROFILE / kind        scan-profile store of a kind (KVCC_PROFILE_*)
+ *   0x2A / KVCC_SUB_PROFILE / kind        scan-profile store of a kind, whole (verdict)
+ *   0x2A / KVCC_SUB_PROFILE_CMD / command 4-byte profile index of a profile command (verdict)
  *   0x28 / KVCC_SUB_PCLIST / subcode      walk-up computer list read (KVCC_PC_SEL_*)
  *   0x2A / KVCC_SUB_PCLIST / operation    walk-up computer record added or removed (verdict)
  * The page-end ("dummy") record follows, without a command, the acknowledgement of the last block
@@ -82,6 +85,8 @@ extern "C" {
 #define KVCC_SUB_AUTOOFFTIME     73u
 #define KVCC_SUB_LCDC            74u
 #define KVCC_SUB_PARAMETER       77u
+#define KVCC_SUB_PROFILE         78u
+#define KVCC_SUB_PROFILE_CMD     79u
 #define KVCC_SUB_PCLIST          69u
 
 /* Start modes of kvcc_cmd_startscan. */
@@ -153,6 +158,17 @@ extern "C" {
 #define KVCC_PARAM_KIND3_SIZE    1720
 #define KVCC_PARAM_NETWORK       4   /* network settings (service name, switches) */
 #define KVCC_PARAM_NETWORK_SIZE  212
+
+/* Scan-profile stores of the device program, by kind, with their sizes: profiles of
+ * KVCC_PROFILE_SIZE bytes (the predefined SharePoint jobs hold KVCC_PROFILE_SLOTS of them). */
+#define KVCC_PROFILE_SIZE         5980
+#define KVCC_PROFILE_SLOTS        20
+#define KVCC_PROFILE_USB_DEFAULT  1     /* the send-to-USB default job */
+#define KVCC_PROFILE_SP_DEFAULT   4     /* the SharePoint default job */
+#define KVCC_PROFILE_SP_JOBS      25    /* the SharePoint predefined jobs, 119,600 bytes */
+#define KVCC_PROFILE_SP_JOBS_SIZE (KVCC_PROFILE_SIZE * KVCC_PROFILE_SLOTS)
+#define KVCC_PROFILE_TEST_RESULT  5566  /* 4 bytes, read only: the last destination test's code */
+#define KVCC_PROFILE_CMD_TEST     1     /* test the destination of a predefined SharePoint job */
 
 /* Opens a stream connection to the socket at the fixed path (KVCC_CMD_SOCKET or
  * KVCC_IMG_SOCKET), mapped through kez_path_c. Returns the descriptor, or -1. */
@@ -269,6 +285,14 @@ int kvcc_write_lcdc(int fd, const void *code, int len);
  * bytes, the record's size). 0, or -1 when the exchange fails or the device refuses. */
 int kvcc_read_h1_parameter(int fd, void *buf, int length, int kind);
 int kvcc_write_h1_parameter(int fd, const void *buf, int length, int kind);
+
+/* Scan-profile store of a kind (KVCC_PROFILE_*): read into buf (length bytes, at most the
+ * store's size), or written whole from buf. Command: KVCC_PROFILE_CMD_TEST with the index of a
+ * predefined job; the device's verdict goes to *result when result is not null. 0, or -1 when the
+ * exchange fails or the device refuses. */
+int kvcc_read_H1_profile(int fd, void *buf, int length, int kind);
+int kvcc_write_H1_profile(int fd, const void *buf, int length, int kind);
+int kvcc_cmd_H1_profile(int fd, int command, int index, int *result);
 
 #ifdef __cplusplus
 }

@@ -432,6 +432,34 @@ bool cmd_write_parameter(Conn& c, const ActionCommand& cmd) {
     return send_status(c, device_status_locked(parameter_write_locked(cmd.wDTQ, p)));
 }
 
+bool cmd_read_profile(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> store;
+    uint32_t code;
+    {
+        std::lock_guard<std::mutex> g(g_dev.mu);
+        code = profile_read_locked(cmd.wDTQ, cmd.dwLength, &store);
+    }
+    const bool ok = answer_read(c, cmd, code, store.data(), store.size());
+    explicit_bzero(store.data(), store.size());
+    return ok;
+}
+
+bool cmd_write_profile(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> p;
+    if (!take_write(c, cmd, &p)) return false;
+    std::lock_guard<std::mutex> g(g_dev.mu);
+    const uint32_t code = profile_write_locked(cmd.wDTQ, p);
+    explicit_bzero(p.data(), p.size());
+    return send_status(c, device_status_locked(code));
+}
+
+bool cmd_profile_command(Conn& c, const ActionCommand& cmd) {
+    std::vector<uint8_t> p;
+    if (!take_write(c, cmd, &p)) return false;
+    std::lock_guard<std::mutex> g(g_dev.mu);
+    return send_status(c, device_status_locked(profile_command_locked(cmd.wDTQ, p)));
+}
+
 // Commands not in the table: refused, with the payload still passed so the stream stays in step.
 bool cmd_unknown(Conn& c, const ActionCommand& cmd) {
     vlog("unknown command 0x%02X/%u refused", unsigned(cmd.byOPCode), unsigned(cmd.bySubCode));
@@ -482,6 +510,9 @@ const Entry kCommands[] = {
     {KEZ_OP_WRITE,   KVCC_SUB_LCDC,           cmd_write_setting,       "write panel language"},
     {KEZ_OP_READ,    KVCC_SUB_PARAMETER,      cmd_read_parameter,      "read parameter record"},
     {KEZ_OP_WRITE,   KVCC_SUB_PARAMETER,      cmd_write_parameter,     "write parameter record"},
+    {KEZ_OP_READ,    KVCC_SUB_PROFILE,        cmd_read_profile,        "read scan-profile store"},
+    {KEZ_OP_WRITE,   KVCC_SUB_PROFILE,        cmd_write_profile,       "write scan-profile store"},
+    {KEZ_OP_WRITE,   KVCC_SUB_PROFILE_CMD,    cmd_profile_command,     "scan-profile command"},
 };
 // clang-format on
 

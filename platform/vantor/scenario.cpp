@@ -58,10 +58,21 @@ const Key kKeys[] = {
     {"wps_ms", 0, 600000, [](Scenario& s, long v) { s.wps_ms = int(v); }},
     {"wps_result", 0, 1, [](Scenario& s, long v) { s.wps_result = int(v); }},
     {"fail_pclist", 0, 1, [](Scenario& s, long v) { s.fail_pclist = v != 0; }},
+    {"refuse_profile", 0, 0xFFFF, [](Scenario& s, long v) { s.refuse_profile = uint32_t(v); }},
+    {"sp_test_result", -0x7FFFFFFFL - 1, 0x7FFFFFFFL, [](Scenario& s, long v) { s.sp_test_result = v; }},
 };
 // clang-format on
 
 }  // namespace
+
+int profile_store_index(long kind) {
+    switch (kind) {
+    case 1: return 0;
+    case 4: return 1;
+    case 25: return 2;
+    default: return -1;
+    }
+}
 
 bool scenario_set(Scenario& s, const std::string& key, const std::string& value,
                   std::string* error) {
@@ -75,6 +86,19 @@ bool scenario_set(Scenario& s, const std::string& key, const std::string& value,
             return false;
         }
         s.netserver_kind[kind] = value;
+        return true;
+    }
+    // profile_kind<N>=FILE: also a file name.
+    static const std::string kProfileKey = "profile_kind";
+    if (key.compare(0, kProfileKey.size(), kProfileKey) == 0) {
+        long kind = 0;
+        const bool known = parse_number(key.substr(kProfileKey.size()), 0, 0xFFFF, &kind) &&
+                           profile_store_index(kind) >= 0;
+        if (!known || value.empty()) {
+            if (error) *error = "bad scan-profile store setting " + key + "='" + value + "'";
+            return false;
+        }
+        s.profile_kind[profile_store_index(kind)] = value;
         return true;
     }
     for (const Key& k : kKeys) {

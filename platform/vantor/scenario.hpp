@@ -32,6 +32,12 @@
 //   wps_ms=N                 time a PIN or push-button session runs before it ends [2000]
 //   wps_result=N             how it ends: 0 success, 1 failure [0]
 //   fail_pclist=0|1          refuse every walk-up computer list read and write [0]
+//   refuse_profile=C         refuse every scan-profile store read and write and every profile
+//                            command with C [0]
+//   profile_kind<N>=FILE     scan-profile store of kind N (1, 4 or 25) from FILE, zero-filled
+//                            past its end, loaded when the name changes [zeros: no profiles]
+//   sp_test_result=N         the code a destination test of a predefined job leaves in the test
+//                            result (kind 5566, -1 until a test ran) [0]
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #pragma once
 
@@ -42,6 +48,8 @@ namespace vantor {
 
 // Read kinds of the network server whose records a scenario may load (0..6).
 constexpr int kNetServerReadKinds = 7;
+// Scan-profile stores a scenario may load: kinds 1, 4 and 25, in this order.
+constexpr int kProfileStores = 3;
 
 struct Scenario {
     int busy_ms = 0;
@@ -68,7 +76,13 @@ struct Scenario {
     int wps_ms = 2000;
     int wps_result = 0;
     bool fail_pclist = false;
+    uint32_t refuse_profile = 0;
+    std::string profile_kind[kProfileStores];
+    long sp_test_result = 0;
 };
+
+// The index of a scan-profile store kind in Scenario::profile_kind, or -1.
+int profile_store_index(long kind);
 
 // Applies one "key=value" setting. Returns false with a message in *error for an unknown key
 // or a value out of range; s is then unchanged.

@@ -88,6 +88,11 @@ struct Device {
     uint32_t netserver_write_count = 0;
     // Parameter records by kind (KVCC_PARAM_*), made with defaults on first use.
     std::vector<uint8_t> parameter_time, parameter_kind3, parameter_network;
+    // Scan-profile stores of kinds 1, 4 and 25 (scenario order), made on first use and again
+    // when the scenario names another file; the last destination test's code (-1: none ran).
+    std::vector<uint8_t> profile_stores[kProfileStores];
+    std::string profile_loaded[kProfileStores];
+    int32_t profile_test_result = -1;
     // The WPS session a RunPinCode or PushButton message started: it ends when this time passes.
     bool wps_running = false;
     std::chrono::steady_clock::time_point wps_ends{};
@@ -136,6 +141,16 @@ uint32_t parameter_read_locked(uint16_t kind, size_t length, std::vector<uint8_t
 // Stores a whole record of a kind (the time record keeps the zone entries) and logs the write's
 // kind and length: 0 or a refusal code.
 uint32_t parameter_write_locked(uint16_t kind, const std::vector<uint8_t>& data);
+
+// ---- scan profiles (profiles.cpp) ----
+// The store of a kind (KVCC_PROFILE_*) into *out when length bytes of it can be read: 0 or a
+// refusal code.
+uint32_t profile_read_locked(uint16_t kind, size_t length, std::vector<uint8_t>* out);
+// Replaces a whole store of a kind and logs the write's kind and length (never its bytes: the
+// profiles hold passwords): 0 or a refusal code.
+uint32_t profile_write_locked(uint16_t kind, const std::vector<uint8_t>& data);
+// A profile command (KVCC_PROFILE_CMD_TEST) on the profile index in data: 0 or a refusal code.
+uint32_t profile_command_locked(uint16_t command, const std::vector<uint8_t>& data);
 
 // ---- scan (scan_engine.cpp) ----
 // Refusal code for a ScanParam, 0 when it is acceptable.
