@@ -7,6 +7,8 @@
 #include "kezbsp.h"
 
 u8 lastSide;
+u32 iTopAutoOrientationQueue[KEZ_SIDE_QUEUE_LEN];
+u32 iBtmAutoOrientationQueue[KEZ_SIDE_QUEUE_LEN];
 
 KEZ_STAGE_PENDING(kez_scanflow_scan_check)
 

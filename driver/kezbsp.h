@@ -410,6 +410,9 @@ extern u8 iTopAutoXResultInfo[KEZ_PAGE_SLOTS];
 extern u8 iBtmAutoXResultInfo[KEZ_PAGE_SLOTS];
 extern u8 iMFDCheckResultInfo[KEZ_PAGE_SLOTS];
 extern u8 iTopPAInfo_queue[KEZ_SIDE_QUEUE_LEN][KEZ_PAINFO_ENTRY_SIZE];
+/* Data-rearrange command word of each page, per side (kez_scanflow_dunmere.c). */
+extern u32 iTopAutoOrientationQueue[KEZ_SIDE_QUEUE_LEN];
+extern u32 iBtmAutoOrientationQueue[KEZ_SIDE_QUEUE_LEN];
 extern u8 iBtmPAInfo_queue[KEZ_SIDE_QUEUE_LEN][KEZ_PAINFO_ENTRY_SIZE];
 
 /* Small records of commands 34, 5 and 17. */
@@ -493,7 +496,10 @@ extern u8 m_ACD_BP_write_idx;
 	X(u32, uOverDRAMTopBuffer2WP) X(u32, uOverDRAMBtmBuffer2WP) X(u32, uOverDRAMTopCurUnit) \
 	X(u32, uOverDRAMBtmCurUnit) X(u32, uOverDRAMTargetUnit) X(u8, bOverDRAMTopSkipStrbBD) \
 	X(u8, bOverDRAMBtmSkipStrbBD) X(u32, iBuf2WriteDoneNumber) X(u8, iMFDCheckResultWtCount) \
-	X(u8, gbMFDStopAtNextPage)
+	X(u8, gbMFDStopAtNextPage) X(u8, iCheckTimeOutFlag) X(u32, PageIndexTOP) \
+	X(u32, PageIndexBOTTOM) X(u8, iStartCoutMediaOffFlag) X(u8, iBlankPageInfo_queue_rd_ptr) \
+	X(u8, iBlankPageInfo_queue_wr_ptr) X(u8, iCheckHWSGreyJobDoneFlag) \
+	X(u8, iCheckHWSFlatJobDoneFlag) X(u8, iCheckHWSGNX1JobDoneFlag)
 
 #define KEZ_DECLARE_EXTERN(type, name) extern type name;
 KEZ_PER_SCAN_STATE(KEZ_DECLARE_EXTERN)
@@ -630,5 +636,6 @@ void kez_trace_reset(void);
 
 #include "kez_stages.h"
 #include "kez_motorjob.h"
+#include "kez_scanflow.h"
 
 #endif
