@@ -92,7 +92,15 @@ KEZ_CMD_DECL(kezbsp_get_aggr_bottom)
 KEZ_CMD_DECL(kezbsp_get_aggr_top)
 
 /* ---- engine flow (kez_scanflow_dunmere.c) */
+/* The 50 ms scan supervisor and its motor restart (kez_scanflow_dunmere_check.c). */
 void kez_scanflow_scan_check(void);
+void DoRestartMotor(void);
+/* Per-page auto-mode and page-analysis hand-offs of the supervisor's tick. */
+void DoCheckAutoMode(void);
+void DoCheckPageAnalysis(void);
+/* Auto page calibration of a side (0 top, 1 bottom): the job's start and its result. */
+void kez_imagepipe_AutoPageCalibrationSettings(u8 side);
+void kez_imagepipe_AutoPageCalibrationCheck(u8 side);
 void kez_scanflow_set_dskstrb(u8 side);
 void kezbsp_showCropDebugMsg(u8 side);
 void kezbsp_add_LineNo_queue(u8 side);
