@@ -6,6 +6,7 @@
 #include <linux/types.h>
 #include <linux/errno.h>
 #include <linux/sched.h>
+#include <linux/jiffies.h>
 #include <linux/kemu_cdecl.h>
 
 typedef struct wait_queue_head {
@@ -33,6 +34,35 @@ KEMU_END_DECLS
 			break; \
 		} \
 		kemu_wait_block(&(wq)); \
+	} \
+	__ret; \
+})
+
+/* As the kernel: the jiffies left (at least 1) when the condition came true in time, 0 when
+ * the time ran out with it false (1 when it holds at the end), -ERESTARTSYS on a signal. */
+#define wait_event_interruptible_timeout(wq, condition, timeout) ({ \
+	long __ret = (long)(timeout); \
+	unsigned long __deadline = jiffies + (unsigned long)__ret; \
+	if (condition) { \
+		if (__ret == 0) \
+			__ret = 1; \
+	} else { \
+		for (;;) { \
+			if (kemu_signal_pending()) { \
+				__ret = -ERESTARTSYS; \
+				break; \
+			} \
+			if (!time_before(jiffies, __deadline)) { \
+				__ret = (condition) ? 1 : 0; \
+				break; \
+			} \
+			kemu_wait_block(&(wq)); \
+			if (condition) { \
+				__ret = time_before(jiffies, __deadline) ? \
+					(long)(__deadline - jiffies) : 1; \
+				break; \
+			} \
+		} \
 	} \
 	__ret; \
 })
