@@ -336,6 +336,7 @@ extern u8 APC_counter;
 extern u8 APC_RUNNING;
 extern u8 APC_Start_Flag;
 extern u8 APC_Done_Flag;
+extern u8 APC_SIDE; /* side of the running auto page calibration */
 extern u8 bIsPAWrapperInitDone;
 extern u8 bOverlayDDRDelayOneBank;
 extern u32 uOverlayDDRDelayOneIdx;

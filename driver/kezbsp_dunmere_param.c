@@ -79,6 +79,7 @@ u8 APC_counter;
 u8 APC_RUNNING;
 u8 APC_Start_Flag;
 u8 APC_Done_Flag;
+u8 APC_SIDE;
 u8 bIsPAWrapperInitDone;
 u8 bOverlayDDRDelayOneBank;
 u32 uOverlayDDRDelayOneIdx;
