@@ -10,6 +10,7 @@ void kemu_mem_reset(void);
 void kemu_asic_reset(void);
 void kemu_jpeg_reset(void);  /* after kemu_asic_reset, which drops every hook */
 void kemu_selfclear_reset(void);  /* likewise */
+void kemu_shading_reset(void);  /* likewise */
 void kemu_irq_reset(void);
 void kemu_motion_reset(void);
 void kemu_files_reset(void);
@@ -20,6 +21,9 @@ void kemu_bug(const char *what);
 
 /* Moves the steppers and the paper up to the current tick. */
 void kemu_motion_tick(void);
+
+/* Ends the shading-engine jobs that fall due at the current tick. */
+void kemu_shading_tick(void);
 
 /* 1 while a tasklet, a timer or an interrupt handler runs. */
 int kemu_in_interrupt(void);

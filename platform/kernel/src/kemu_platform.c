@@ -58,6 +58,7 @@ void kemu_reset(void)
 	kemu_asic_reset();
 	kemu_jpeg_reset();
 	kemu_selfclear_reset();
+	kemu_shading_reset();
 	kemu_irq_reset();
 	kemu_motion_reset();
 	kemu_files_reset();
