@@ -587,6 +587,33 @@ extern u8 gUntraSonicEnable;
 extern u8 UltraIntrReEN;
 extern u8 iMPDA_Finish;
 extern u8 iMULTIFEEDFLAG;
+/* Filter rings of the two ultrasonic channels (a slot of ADC_INVALID is empty), the detect
+ * state and the calibration curves (kezbsp_dunmere_sensor.c). A curve is a fixed array with a
+ * present flag: handing it out or starting a mode never takes memory from the top half. */
+#define ADC_INVALID    1024
+#define ADCARRAYSIZE   240
+#define KEZ_SONIC_RING 6
+struct kez_adc_curve {
+	u16 entry[ADCARRAYSIZE];
+	u8 present;
+};
+extern u32 sonicArr1[KEZ_SONIC_RING];
+extern u32 sonicArr2[KEZ_SONIC_RING];
+extern u8 sonicArr1Idx, sonicArr2Idx;
+extern u8 uUntraSonicDetectMode;
+extern u16 DOUBLEPICK_TH, PAPERDETECT_TH;
+extern u8 dpickCount, noPaperCount, uADCDelay, bADCBatterySwitch;
+extern u32 sonicBaseValue, sonicCurrentValue;
+extern u16 uADCIndex, uADCUPIndex;
+extern struct kez_adc_curve uADCArrayMP, uADCArrayPG, uADCArrayUP, uADCArrayPP;
+extern u32 ppPWMArr[KEZ_SONIC_RING];
+/* The filtered channel value of the sample in uADCValue (ADC_INVALID until six are in). */
+u32 kezbsp_read_ultrasonic_ad1_value(void);
+u32 kezbsp_read_ultrasonic_ad2_value(void);
+/* The paper-present sensor's ADC on or off, one trimmed reading of it, its emitter PWM. */
+void kezbsp_AD1_enable(u32 on);
+u32 kezbsp_Get_AD1_value(void);
+void kezbsp_SetPPSenPWM(u32 threshold);
 /* Motor and feed flow. */
 extern u8 gbMovingFactoryShading;
 extern u8 DiagnosticTQSLTestFlag;
