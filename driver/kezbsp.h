@@ -464,7 +464,7 @@ extern u8 m_ACD_BP_write_idx;
 	X(u8, iTopPAInfo_queue_read_ptr) X(u8, iTopPAInfo_queue_write_ptr) \
 	X(u8, iBtmPAInfo_queue_read_ptr) X(u8, iBtmPAInfo_queue_write_ptr) \
 	X(u8, iStrbBDInfo_queue_wr_ptr) X(u8, iStrbBDInfo_queue_rd_ptr) \
-	X(u8, uSetStrbACPageNum) X(u8, uSetStrbBDPageNum) \
+	X(u16, uSetStrbACPageNum) X(u16, uSetStrbBDPageNum) \
 	X(u8, iTopAutoXResultAutoCropWtCount) X(u8, iTopAutoXResultPageAnaWtCount) \
 	X(u8, iTopAutoModeReadCount) X(u8, iTopPAFixPatternWtCount) \
 	X(u8, iBtmAutoXResultAutoCropWtCount) X(u8, iBtmAutoXResultPageAnaWtCount) \
@@ -665,5 +665,6 @@ void kez_trace_reset(void);
 #include "kez_stages.h"
 #include "kez_motorjob.h"
 #include "kez_scanflow.h"
+#include "kez_crop.h"
 
 #endif
