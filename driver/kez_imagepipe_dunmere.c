@@ -11,8 +11,6 @@
  * State of the image path that the board file reads
  * ========================================================================================== */
 u32 iBuf7BaseAddr, iBuf7EndAddr, iBuf7Size;
-u8 *shading_addr;
-u32 shading_table_size;
 u32 aGGR_Check_Top;
 u32 aGGR_Check_Btm;
 
@@ -37,8 +35,5 @@ KEZ_STAGE_PENDING(kez_imagepipe_AutoCrop)
 /* The buffer plan is in kez_imagepipe_dunmere_buffer.c. */
 
 /* The soft reset is in kez_imagepipe_dunmere_frontend.c. */
-KEZ_STAGE_PENDING(kezbsp_HW_SHADING_INIT)
-KEZ_CMD_PENDING(kezbsp_SetShadingTableCorrect)
-KEZ_CMD_PENDING(kezbsp_get_shading_addr)
-KEZ_CMD_PENDING(kezbsp_get_aggr_bottom)
-KEZ_CMD_PENDING(kezbsp_get_aggr_top)
+/* The shading tables and the shading engine's start-up are in
+ * kez_imagepipe_dunmere_shading.c. */

@@ -96,7 +96,7 @@ TEST(Probe, ProgramsTheEngineInOrder) {
     EXPECT_TRUE(kemu_printk_contains("H_SYS_CLK = 120\n"));
     EXPECT_TRUE(kemu_printk_contains("SCU 0x36C: 1\n"));
     EXPECT_EQ(kemu_timers_pending(), 0);  // no timer until command 9
-    EXPECT_EQ(trace(), "kezbsp_HW_SHADING_INIT");
+    EXPECT_EQ(shading_table_size, 248832u) << "the shading engine's start-up ran";
     // The built-in tone curve is in the table memory: entry 0 of the copy the gamma stage reads.
     EXPECT_EQ(pTable[0x7503] | (pTable[0x7504] << 8), 3357);
 }
@@ -230,13 +230,12 @@ TEST_F(Driver, StandbyThenWakeUpRestoresThePipeline) {
     // Gates, controller, JPEG, PLLs, soft reset, base initialisation, shading, in that order.
     std::vector<unsigned long> order = {scup(0x050), scup(0x080), KEMU_INTC_PHYS + 0x0C,
                                         scup(0x360), scup(0x310), ipp(0x000), ipp(0x54C),
-                                        shp(0x010)};
+                                        shp(0x010), shp(0x020)};
     std::vector<unsigned long> seen;
     for (unsigned long r : writes_among(order))
         if (seen.empty() || seen.back() != r) seen.push_back(r);
     EXPECT_EQ(seen, order);
     EXPECT_EQ(kemu_selfclear_starts(ipp(0x000)), 2u) << "one more soft reset";
-    EXPECT_EQ(trace(), "kezbsp_HW_SHADING_INIT");
 }
 
 TEST_F(Driver, ResumeRestoresPinmuxFirstThenUngates) {
