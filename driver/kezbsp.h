@@ -504,6 +504,8 @@ extern u8 m_ACD_BP_write_idx;
 
 #define KEZ_DECLARE_EXTERN(type, name) extern type name;
 KEZ_PER_SCAN_STATE(KEZ_DECLARE_EXTERN)
+/* The engine's page index (image-pipeline +0x574 bits 20-29) as the scan check read it last. */
+extern u16 InTimerPageIndexUseOne;
 extern u8 first_crop_intr_flag[2];
 
 void kezbsp_ParameterSetting(unsigned long arg, unsigned int cmd, unsigned long arg2);
