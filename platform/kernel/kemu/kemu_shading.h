@@ -15,10 +15,10 @@
  * register keeps or clears it as written). A write of SE+0x18 with bit 6 (engine reset) set
  * ends every running job without an end.
  *
- * The automatic grey-reference results R (SE+0x134 bits 0-15), G (SE+0x148 bits 16-31) and
- * B (SE+0x14C bits 16-31) are the engine's: they read what the test set, whatever the driver
- * wrote there; the other bits of those registers read as written. The reference and result
- * areas in the image buffer are written by the test directly.
+ * The end of a sampling or calibration job writes the results the test gave into the
+ * grey-reference result fields R (SE+0x134 bits 0-15), G (SE+0x148 bits 16-31) and B (SE+0x14C
+ * bits 16-31), keeping the registers' other bits; without results given it writes nothing. The
+ * reference and result areas in the image buffer are written by the test directly.
  *
  * The model is installed by kemu_reset. */
 #ifndef KEMU_KEMU_SHADING_H
@@ -57,10 +57,10 @@ const struct kemu_shading_start *kemu_shading_start_at(size_t i);
 /* Jobs whose end raised their image bit (or set the polled pass's done bit). */
 unsigned long kemu_shading_ends(void);
 
-/* The results the three result fields read from now on. */
+/* The results every later sampling or calibration job's end writes. */
 void kemu_shading_results(u16 r, u16 g, u16 b);
-/* Results that the next sampling or calibration job's end shows instead, one triple per end,
- * in order (at most 16 waiting). */
+/* Results that the next sampling or calibration job's end writes instead, one triple per end,
+ * in order, the last one staying for the ends after it (at most 16 waiting). */
 void kemu_shading_queue_results(u16 r, u16 g, u16 b);
 
 KEMU_END_DECLS

@@ -1,5 +1,5 @@
 /* The shading engine's jobs (kemu/kemu_shading.h): write hooks on the two control registers
- * start them, the clock's ticks end them, read hooks show the grey-reference results. */
+ * start them, the clock's ticks end them and write the grey-reference results. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -49,6 +49,7 @@ static struct kemu_shading_start *starts;
 static size_t start_count, start_cap;
 static unsigned long ends;
 static u16 result[3];
+static int result_given;
 static u16 queued[RESULT_QUEUE][3];
 static size_t queued_count;
 
@@ -119,13 +120,21 @@ static u32 control_read(unsigned long phys, u32 stored, void *ctx)
 	return stored;
 }
 
-static void show_next_results(void)
+/* The result fields of a sampling or calibration job's end: the next queued triple, else the
+ * one set last; nothing when the test gave none. */
+static void write_results(void)
 {
-	if (!queued_count)
+	if (queued_count) {
+		memcpy(result, queued[0], sizeof(result));
+		memmove(queued[0], queued[1], (queued_count - 1) * sizeof(queued[0]));
+		queued_count--;
+		result_given = 1;
+	}
+	if (!result_given)
 		return;
-	memcpy(result, queued[0], sizeof(result));
-	memmove(queued[0], queued[1], (queued_count - 1) * sizeof(queued[0]));
-	queued_count--;
+	kemu_reg_set(SE_RESULT_R, (kemu_reg(SE_RESULT_R) & 0xFFFF0000u) | result[0]);
+	kemu_reg_set(SE_RESULT_G, (kemu_reg(SE_RESULT_G) & 0xFFFFu) | (u32)result[1] << 16);
+	kemu_reg_set(SE_RESULT_B, (kemu_reg(SE_RESULT_B) & 0xFFFFu) | (u32)result[2] << 16);
 }
 
 static void end_job(enum kemu_shading_kind kind)
@@ -135,7 +144,7 @@ static void end_job(enum kemu_shading_kind kind)
 	run[kind].on = 0;
 	starts[run[kind].start].ended = 1;
 	if (kind == KEMU_SHADING_SAMPLE || kind == KEMU_SHADING_APC)
-		show_next_results();
+		write_results();
 	if (!bit) {
 		kemu_reg_set(SE_JOB, kemu_reg(SE_JOB) | POLL_DONE);
 		ends++;
@@ -156,16 +165,6 @@ void kemu_shading_tick(void)
 			end_job((enum kemu_shading_kind)k);
 }
 
-static u32 result_read(unsigned long phys, u32 stored, void *ctx)
-{
-	(void)ctx;
-	if (phys == SE_RESULT_R)
-		return (stored & 0xFFFF0000u) | result[0];
-	if (phys == SE_RESULT_G)
-		return (stored & 0xFFFFu) | (u32)result[1] << 16;
-	return (stored & 0xFFFFu) | (u32)result[2] << 16;
-}
-
 void kemu_shading_reset(void)
 {
 	int k;
@@ -179,13 +178,11 @@ void kemu_shading_reset(void)
 	start_count = 0;
 	ends = 0;
 	memset(result, 0, sizeof(result));
+	result_given = 0;
 	queued_count = 0;
 	kemu_hook_write(SE_CTRL, control_written, NULL);
 	kemu_hook_read(SE_CTRL, control_read, NULL);
 	kemu_hook_write(SE_JOB, control_written, NULL);
-	kemu_hook_read(SE_RESULT_R, result_read, NULL);
-	kemu_hook_read(SE_RESULT_G, result_read, NULL);
-	kemu_hook_read(SE_RESULT_B, result_read, NULL);
 }
 
 void kemu_shading_delay(enum kemu_shading_kind kind, unsigned long ticks)
@@ -208,6 +205,7 @@ void kemu_shading_results(u16 r, u16 g, u16 b)
 	result[0] = r;
 	result[1] = g;
 	result[2] = b;
+	result_given = 1;
 }
 
 void kemu_shading_queue_results(u16 r, u16 g, u16 b)
