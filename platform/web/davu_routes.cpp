@@ -13,6 +13,7 @@
 
 #include "admin_realm.h"
 #include "common/paths.hpp"
+#include "davu/send_services.h"
 #include "davu/walkup_scan.h"
 #include "routes.hpp"
 
@@ -34,6 +35,18 @@ Response get_davu_event_table(const HandlerLibrary &library, const Route &route,
 Response get_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request);
 Response post_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request);
 Response delete_walkup_destination(const HandlerLibrary &library, const Route &route, const Request &request);
+// A new SharePoint job: int export(body), then the job's Location from the UUID the library kept
+// for this thread (DAVU_SP_GetPredefinedjobUUID) -> 201.
+Response post_sharepoint_job(const HandlerLibrary &library, const Route &route, const Request &request);
+// A clone of the job the '*' names: int export(body, id, char new_id[64]) -> 201 with the
+// Location of the copy beside it; 200 when the export made no copy (send-to-USB jobs are fixed).
+Response post_davu_clone(const HandlerLibrary &library, const Route &route, const Request &request);
+// A command on the item the '*' names, without a body: int export(id).
+Response post_davu_command(const HandlerLibrary &library, const Route &route, const Request &request);
+// int export(id, unused, char **document, int *length).
+Response get_sharepoint_test_result(const HandlerLibrary &library, const Route &route, const Request &request);
+// int export(const DavuBodyReference *): the body reached through a reference.
+Response put_davu_body_reference(const HandlerLibrary &library, const Route &route, const Request &request);
 
 const Route named_routes[] = {
     {"GET", "/DevMgmt/DiscoveryTree.xml", "DAVU_GetDiscoveryTree", get_davu_document, false},
@@ -109,6 +122,36 @@ const Route named_routes[] = {
      get_walkup_destination, false},
     {"DELETE", "/WalkupScanToComp/WalkupScanToCompDestinations/*", "DAVU_DeleteWalkupScanDestination",
      delete_walkup_destination, false},
+    {"GET", "/DevMgmt/SharePoint/SharePointServiceManifest.xml", "DAVU_GetSharePointManifest", get_davu_static,
+     false},
+    {"GET", "/DevMgmt/SharePoint/SharePointServiceCap.xml", "DAVU_GetSharePointCap", get_davu_static, false},
+    {"GET", "/DevMgmt/SharePoint/SharePointService.xml", "DAVU_GetSharePointDyn", get_davu_document, false},
+    {"PUT", "/DevMgmt/SharePoint/SharePointService.xml", "DAVU_PutSharePointDyn", put_davu_body, false},
+    {"GET", "/DevMgmt/SharePoint/PredefinedJobs", "DAVU_GetSharePointPredefinedjobs", get_davu_document, false},
+    {"POST", "/DevMgmt/SharePoint/PredefinedJobs", "DAVU_PostSharePointDynPredefinedjobs", post_sharepoint_job,
+     false},
+    {"GET", "/DevMgmt/SharePoint/PredefinedJobs/*", "DAVU_GetSharePointPredefinedJobs_id", get_davu_document, false},
+    {"PUT", "/DevMgmt/SharePoint/PredefinedJobs/*", "DAVU_PutSharePointPredefinedJobs_id", put_davu_body, false},
+    {"DELETE", "/DevMgmt/SharePoint/PredefinedJobs/*", "DAVU_DeleteSharePointPredefinedJobs_id", delete_davu_item,
+     false},
+    {"POST", "/DevMgmt/SharePoint/PredefinedJobs/*/Clone", "DAVU_CloneSharePointPredefinedJobs_id",
+     post_davu_clone, false},
+    {"POST", "/DevMgmt/SharePoint/PredefinedJobs/*/test", "DAVU_PostTestSharePointPredefinedJobs_id",
+     post_davu_command, false},
+    {"GET", "/DevMgmt/SharePoint/PredefinedJobs/*/test-result", "DAVU_GetTestResultSharePointPredefinedJobs_id",
+     get_sharepoint_test_result, false},
+    {"GET", "/DevMgmt/SendUSB/SendUSBServiceManifest.xml", "DAVU_GetSendUSBServiceManifest", get_davu_static, false},
+    {"GET", "/DevMgmt/SendUSB/SendUSBServiceCap.xml", "DAVU_GetSendUSBServiceCap", get_davu_static, false},
+    {"GET", "/DevMgmt/SendUSB/SendUSBServiceDyn.xml", "DAVU_GetSendUSBServiceDyn", get_davu_document, false},
+    {"PUT", "/DevMgmt/SendUSB/SendUSBServiceDyn.xml", "DAVU_PutSendUSBServiceDyn", put_davu_body_reference, false},
+    {"GET", "/DevMgmt/SendUSB/PredefinedJobs", "DAVU_GetSendUSBServicePredefinedJobs", get_davu_document, false},
+    {"POST", "/DevMgmt/SendUSB/PredefinedJobs", "DAVU_PostSendUSBServicePredefinedJobs", post_davu_created, false},
+    {"GET", "/DevMgmt/SendUSB/PredefinedJobs/*", "DAVU_GetSendUSBServicePredefinedJobs_id", get_davu_document, false},
+    {"PUT", "/DevMgmt/SendUSB/PredefinedJobs/*", "DAVU_PutSendUSBServicePredefinedJobs_id", put_davu_body, false},
+    {"DELETE", "/DevMgmt/SendUSB/PredefinedJobs/*", "DAVU_DeleteSendUSBServicePredefinedJobs_id", delete_davu_item,
+     false},
+    {"POST", "/DevMgmt/SendUSB/PredefinedJobs/*/Clone", "DAVU_ClonedSendUSBServicePredefinedJobs_id",
+     post_davu_clone, false},
 };
 
 // Static documents of each service, by the templates' names below the prefix.
@@ -307,6 +350,77 @@ Response delete_walkup_destination(const HandlerLibrary &library, const Route &r
     if (rc == -1)
         return text(500, "delete failed\n");
     return body_result(rc);
+}
+
+Response post_sharepoint_job(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    auto fn = export_of<int (*)(const char *)>(library, route);
+    auto uuid = reinterpret_cast<const char *(*)()>(library.symbol("DAVU_SP_GetPredefinedjobUUID"));
+    if (!fn || !uuid)
+        return missing();
+    const int rc = fn(request.body.c_str());
+    if (rc != 0)
+        return body_result(rc);
+    Response r = text(201, "");
+    r.location = absolute_location(request, request.path + "/" + uuid());
+    return r;
+}
+
+Response post_davu_clone(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    auto fn = export_of<int (*)(const char *, const char *, char *)>(library, route);
+    if (!fn || a.size() != 1)
+        return missing();
+    char id[64] = "";
+    const int rc = fn(request.body.c_str(), a[0].c_str(), id);
+    id[sizeof id - 1] = '\0';
+    if (rc != 0 || !id[0])
+        return body_result(rc);
+    // The copy sits beside its source: <list>/<source id>/Clone -> <list>/<new id>.
+    const std::string tail = "/" + a[0] + "/Clone";
+    Response r = text(201, "");
+    r.location = absolute_location(request, request.path.substr(0, request.path.size() - tail.size()) + "/" + id);
+    return r;
+}
+
+Response post_davu_command(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    auto fn = export_of<int (*)(const char *)>(library, route);
+    if (!fn || a.size() != 1)
+        return missing();
+    const int rc = fn(a[0].c_str());
+    if (rc == -1)
+        return text(500, "command failed\n");
+    return body_result(rc);
+}
+
+Response get_sharepoint_test_result(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    const std::vector<std::string> a = path_arguments(route, request.path);
+    auto fn = export_of<int (*)(const char *, const char *, char **, int *)>(library, route);
+    if (!fn || a.size() != 1)
+        return missing();
+    char *document = nullptr;
+    int length = 0;
+    const int rc = fn(a[0].c_str(), "", &document, &length);
+    return document_result(rc, document, length);
+}
+
+Response put_davu_body_reference(const HandlerLibrary &library, const Route &route, const Request &request)
+{
+    if (!whole_text(request))
+        return text(400, "request refused\n");
+    auto fn = export_of<int (*)(const DavuBodyReference *)>(library, route);
+    if (!fn)
+        return missing();
+    const DavuBodyReference reference{request.body.c_str()};
+    return body_result(fn(&reference));
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// What the send-service tests share: the documents' namespaces, profiles laid out at the device
+// program's offsets, the stand-in's stores read and written through libkvcc, and curl with the
+// administrator's Digest credentials when the response's headers are wanted.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/records.hpp"
+#include "davu_host_fixture.hpp"
+#include "davuparser.h"
+#include "namespace_hosts.h"
+#include "platform/kvcc/kvcc.h"
+#include "process.hpp"
+#include "product_fixture.hpp"
+#include "send_services.h"
+#include "xpath.hpp"
+
+namespace kez::test {
+
+#define KEZ_SEND_NS(path) "http://" KEZ_NS_HOST "/schemas/imaging/con" path
+constexpr const char *kNsFolder = KEZ_SEND_NS("/service/folder/2009/02/11");
+constexpr const char *kNsDsd = KEZ_SEND_NS("/digitalsending/2009/02/11");
+constexpr const char *kNsDd3 = KEZ_SEND_NS("/dictionaries/2009/04/06");
+constexpr const char *kNsSecurity = KEZ_SEND_NS("/security/2009/02/11");
+constexpr const char *kNsSpts = KEZ_SEND_NS("/davu/sharepointservice/2015/01/22");
+constexpr const char *kNsDsdyn = KEZ_SEND_NS("/davu/digitalsenddyn/2009/10/20");
+constexpr const char *kNsSusb = KEZ_SEND_NS("/davu/sendusbservice/2016/07/13");
+
+inline const std::vector<std::pair<std::string, std::string>> &send_namespaces()
+{
+    static const std::vector<std::pair<std::string, std::string>> ns = {
+        {"folder", kNsFolder}, {"dsd", kNsDsd}, {"dd", kNsDd}, {"dd3", kNsDd3}, {"security", kNsSecurity},
+        {"spts", kNsSpts}, {"dsdyn", kNsDsdyn}, {"susb", kNsSusb}};
+    return ns;
+}
+
+// A document parsed with the send services' prefixes registered.
+class SendDoc : public XmlDoc {
+public:
+    explicit SendDoc(const std::string &xml)
+        : XmlDoc(xml, {{"folder", kNsFolder}, {"dsd", kNsDsd}, {"dd", kNsDd}, {"dd3", kNsDd3}, {"security", kNsSecurity},
+                       {"spts", kNsSpts}, {"dsdyn", kNsDsdyn}, {"susb", kNsSusb}})
+    {
+    }
+};
+
+// A body document: the root with every namespace the members use.
+inline std::string send_body(const std::string &root, const std::string &members)
+{
+    std::string b = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root;
+    for (const auto &n : send_namespaces())
+        b += " xmlns:" + n.first + "=\"" + n.second + "\"";
+    return b + ">" + members + "</" + root + ">";
+}
+
+constexpr size_t kProfileSize = 5980;
+constexpr int kSlots = 20;
+
+// Profiles as the device program keeps them: one or more of 5,980 bytes.
+struct Profiles {
+    std::vector<uint8_t> bytes;
+    explicit Profiles(int count = 1) : bytes(kProfileSize * size_t(count), 0) {}
+    uint8_t *at(int slot, size_t off) { return bytes.data() + size_t(slot) * kProfileSize + off; }
+    const uint8_t *at(int slot, size_t off) const { return bytes.data() + size_t(slot) * kProfileSize + off; }
+    int byte(int slot, size_t off) const { return *at(slot, off); }
+    int word(int slot, size_t off) const { return (int16_t)(uint16_t)(at(slot, off)[0] | at(slot, off)[1] << 8); }
+    int number(int slot, size_t off) const { return (int)kez::le32(at(slot, off)); }
+    std::string text(int slot, size_t off) const { return std::string((const char *)at(slot, off)); }
+    void set_byte(int slot, size_t off, int v) { *at(slot, off) = (uint8_t)v; }
+    void set_word(int slot, size_t off, int v)
+    {
+        at(slot, off)[0] = (uint8_t)(v & 0xFF);
+        at(slot, off)[1] = (uint8_t)((v >> 8) & 0xFF);
+    }
+    void set_number(int slot, size_t off, int v) { kez::put_le32(at(slot, off), (uint32_t)v); }
+    void set_text(int slot, size_t off, const std::string &t) { std::copy(t.begin(), t.end(), at(slot, off)); }
+    bool slot_empty(int slot) const
+    {
+        for (size_t k = 0; k < kProfileSize; ++k)
+            if (byte(slot, k) != 0)
+                return false;
+        return true;
+    }
+    // A SharePoint job in a slot: type 7, its name and its resource URI.
+    void make_job(int slot, const std::string &uuid, const std::string &name)
+    {
+        set_number(slot, 4, 7);
+        set_text(slot, 8, name);
+        set_text(slot, 4368, "/DevMgmt/SharePoint/PredefinedJobs/" + uuid);
+    }
+};
+
+// The stand-in with the static documents installed, and the library talking to it.
+class SendSim : public ProductSim {
+protected:
+    void SetUp() override
+    {
+        ProductSim::SetUp();
+        if (!HasFatalFailure())
+            DAVU_Init(fd);
+    }
+    Profiles read_store(int kind, int count)
+    {
+        Profiles p(count);
+        EXPECT_EQ(kvcc_read_H1_profile(fd, p.bytes.data(), (int)p.bytes.size(), kind), 0);
+        return p;
+    }
+    void write_store(int kind, const Profiles &p)
+    {
+        ASSERT_EQ(kvcc_write_H1_profile(fd, p.bytes.data(), (int)p.bytes.size(), kind), 0);
+    }
+    Profiles jobs() { return read_store(KVCC_PROFILE_SP_JOBS, kSlots); }
+    std::vector<uint8_t> record(int kind, int size)
+    {
+        std::vector<uint8_t> r((size_t)size, 0);
+        EXPECT_EQ(kvcc_read_h1_parameter(fd, r.data(), size, kind), 0);
+        return r;
+    }
+    void write_record(int kind, const std::vector<uint8_t> &r)
+    {
+        ASSERT_EQ(kvcc_write_h1_parameter(fd, r.data(), (int)r.size(), kind), 0);
+    }
+    // A document of an export taking an id, or "" when it gave none; *rc its result.
+    static std::string id_document(int (*get)(const char *, char **, int *), const std::string &id, int *rc = nullptr)
+    {
+        char *out = nullptr;
+        int length = 0;
+        const int r = get(id.c_str(), &out, &length);
+        if (rc)
+            *rc = r;
+        std::string doc = r == 0 && out ? std::string(out, (size_t)length) : std::string();
+        std::free(out);
+        return doc;
+    }
+};
+
+// curl with the administrator's Digest credentials: the last response's status and Location.
+struct CurlAnswer {
+    int status = -1;
+    std::string location;
+};
+inline CurlAnswer curl_admin(const DavuHost &host, const std::string &method, const std::string &path,
+                             const std::string &user_password, const std::string &body)
+{
+    const std::string out = host.root() + ".curl-headers.log";
+    ProcessOptions o;
+    o.program = "/usr/bin/curl";
+    o.args = {"-s", "-D", "-", "-o", "/dev/null", "-X", method, "-H", "Content-Type: text/xml", "--data-binary", body,
+              "--digest", "-u", user_password, "http://127.0.0.1:" + std::to_string(host.port()) + path};
+    o.log = out;
+    const ClientRun run = run_client(o, std::chrono::seconds(60));
+    std::remove(out.c_str());
+    CurlAnswer a;
+    if (!run.ended || run.exit_code != 0)
+        return a;
+    // The headers of every response, the Digest challenge first: the last status line counts.
+    size_t at = 0;
+    while (at < run.output.size()) {
+        size_t end = run.output.find('\n', at);
+        if (end == std::string::npos)
+            end = run.output.size();
+        std::string line = run.output.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, 5, "HTTP/") == 0) {
+            a.status = std::atoi(line.substr(line.find(' ') + 1).c_str());
+            a.location.clear();
+        } else if (line.size() > 9 && (line.compare(0, 9, "Location:") == 0 || line.compare(0, 9, "location:") == 0)) {
+            a.location = line.substr(line.find_first_not_of(' ', 9));
+        }
+        at = end + 1;
+    }
+    return a;
+}
+
+}  // namespace kez::test
