@@ -59,8 +59,10 @@ void kemu_reset(void)
 	kemu_jpeg_reset();
 	kemu_selfclear_reset();
 	kemu_shading_reset();
+	kemu_pagean_reset();
 	kemu_irq_reset();
 	kemu_motion_reset();
+	kemu_engine_reset();
 	kemu_files_reset();
 	kemu_platform_reset();
 }
