@@ -440,7 +440,7 @@ bool cmd_read_profile(Conn& c, const ActionCommand& cmd) {
         code = profile_read_locked(cmd.wDTQ, cmd.dwLength, &store);
     }
     const bool ok = answer_read(c, cmd, code, store.data(), store.size());
-    explicit_bzero(store.data(), store.size());
+    if (!store.empty()) explicit_bzero(store.data(), store.size());
     return ok;
 }
 
@@ -449,7 +449,7 @@ bool cmd_write_profile(Conn& c, const ActionCommand& cmd) {
     if (!take_write(c, cmd, &p)) return false;
     std::lock_guard<std::mutex> g(g_dev.mu);
     const uint32_t code = profile_write_locked(cmd.wDTQ, p);
-    explicit_bzero(p.data(), p.size());
+    if (!p.empty()) explicit_bzero(p.data(), p.size());
     return send_status(c, device_status_locked(code));
 }
 

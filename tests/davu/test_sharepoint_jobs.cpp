@@ -82,6 +82,42 @@ protected:
     }
 };
 
+// ---- the stand-in's profile calls --------------------------------------------------------------------
+
+TEST_F(SharePoint, TheStandInTakesWholeStoresOfItsKindsOnly)
+{
+    std::vector<uint8_t> buf(KVCC_PROFILE_SP_JOBS_SIZE + 1, 0);
+    int32_t result = 0;
+    EXPECT_EQ(kvcc_read_H1_profile(fd, &result, 4, KVCC_PROFILE_TEST_RESULT), 0);
+    EXPECT_EQ(result, -1);  // no test ran yet
+    const struct {
+        const char *what;
+        int rc;
+    } rows[] = {
+        {"store 25 whole", kvcc_write_H1_profile(fd, buf.data(), KVCC_PROFILE_SP_JOBS_SIZE, KVCC_PROFILE_SP_JOBS)},
+        {"store 25 cut", kvcc_write_H1_profile(fd, buf.data(), KVCC_PROFILE_SIZE, KVCC_PROFILE_SP_JOBS)},
+        {"store 1 too long", kvcc_write_H1_profile(fd, buf.data(), KVCC_PROFILE_SIZE + 1, KVCC_PROFILE_USB_DEFAULT)},
+        {"store 4 whole", kvcc_write_H1_profile(fd, buf.data(), KVCC_PROFILE_SIZE, KVCC_PROFILE_SP_DEFAULT)},
+        {"the test result", kvcc_write_H1_profile(fd, buf.data(), 4, KVCC_PROFILE_TEST_RESULT)},
+        {"unknown store read", kvcc_read_H1_profile(fd, buf.data(), 4, 7)},
+        {"store 1 read past its end", kvcc_read_H1_profile(fd, buf.data(), KVCC_PROFILE_SIZE + 1, 1)},
+        {"test of slot 20", kvcc_cmd_H1_profile(fd, KVCC_PROFILE_CMD_TEST, 20, nullptr)},
+        {"command 2", kvcc_cmd_H1_profile(fd, 2, 0, nullptr)},
+    };
+    const int expected[] = {0, -1, -1, 0, -1, -1, -1, -1, -1};
+    for (size_t k = 0; k < sizeof rows / sizeof rows[0]; ++k)
+        EXPECT_EQ(rows[k].rc, expected[k]) << rows[k].what;
+    sim.set_scenario("refuse_profile=0x8003\nsp_test_result=306\n");
+    int verdict = 0;
+    EXPECT_EQ(kvcc_cmd_H1_profile(fd, KVCC_PROFILE_CMD_TEST, 0, &verdict), -1);
+    EXPECT_EQ(verdict, 0x8003);
+    EXPECT_EQ(kvcc_read_H1_profile(fd, buf.data(), KVCC_PROFILE_SIZE, KVCC_PROFILE_SP_DEFAULT), -1);
+    sim.set_scenario("sp_test_result=306\n");
+    EXPECT_EQ(kvcc_cmd_H1_profile(fd, KVCC_PROFILE_CMD_TEST, 19, &verdict), 0);
+    EXPECT_EQ(kvcc_read_H1_profile(fd, &result, 4, KVCC_PROFILE_TEST_RESULT), 0);
+    EXPECT_EQ(result, 306) << sim.log();
+}
+
 // ---- creation and the job document ----------------------------------------------------------------
 
 TEST_F(SharePoint, PostStoresEveryMemberAndTheJobReadsBack)
@@ -233,6 +269,11 @@ TEST_F(SharePoint, ProfileValuesWithoutABodyForm)
          "/folder:PredefinedJob/folder:SendFolderDestinations/folder:SendSharePointDestination/"
          "security:AuthenticationSettings/security:CredentialType",
          1, "zq_windowsNegotiated_v1"},
+        // No credential type: the required element is written empty, as the binding writes a null text.
+        {4624, 2, 4,
+         "/folder:PredefinedJob/folder:SendFolderDestinations/folder:SendSharePointDestination/"
+         "security:AuthenticationSettings/security:CredentialType",
+         1, ""},
         {957, 5, 1, "/folder:PredefinedJob/dsd:AttachmentSettings/dd:DSFileType", 0, ""},
         {956, 4, 1, "/folder:PredefinedJob/dsd:AttachmentSettings/dd:DSColorPreference", 0, ""},
     };
