@@ -98,6 +98,11 @@ void DoRestartMotor(void);
 /* Per-page auto-mode and page-analysis hand-offs of the supervisor's tick. */
 void DoCheckAutoMode(void);
 void DoCheckPageAnalysis(void);
+/* Releases the first page of a remove-dummy-image job on the event that decides it (0x10000
+ * orientation, 0x20000 / 0x40000 top / bottom crop, 0x80000 page analysis); gives it back. */
+u32 kezbsp_DRSetFirstPageFlag(u32 event);
+/* Rotation code of a side's OCR orientation result (top 1, bottom 0). */
+u32 kez_scanflow_ocr_rotation(u8 top, u8 result);
 /* Auto page calibration of a side (0 top, 1 bottom): the job's start and its result. */
 void kez_imagepipe_AutoPageCalibrationSettings(u8 side);
 void kez_imagepipe_AutoPageCalibrationCheck(u8 side);

@@ -500,7 +500,8 @@ extern u8 m_ACD_BP_write_idx;
 	X(u8, gbMFDStopAtNextPage) X(u8, iCheckTimeOutFlag) X(u32, PageIndexTOP) \
 	X(u32, PageIndexBOTTOM) X(u8, iStartCoutMediaOffFlag) X(u8, iBlankPageInfo_queue_rd_ptr) \
 	X(u8, iBlankPageInfo_queue_wr_ptr) X(u8, iCheckHWSGreyJobDoneFlag) \
-	X(u8, iCheckHWSFlatJobDoneFlag) X(u8, iCheckHWSGNX1JobDoneFlag)
+	X(u8, iCheckHWSFlatJobDoneFlag) X(u8, iCheckHWSGNX1JobDoneFlag) \
+	X(s32, XSProgress_top_cnt) X(s32, XSProgress_bottom_cnt) X(u8, bPASendPending)
 
 #define KEZ_DECLARE_EXTERN(type, name) extern type name;
 KEZ_PER_SCAN_STATE(KEZ_DECLARE_EXTERN)
