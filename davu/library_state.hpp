@@ -38,4 +38,9 @@ struct RollerAlerts {
 extern std::mutex roller_alert_lock;
 extern RollerAlerts roller_alerts;
 
+// The SharePoint predefined jobs (sharepoint_jobs.cpp): the last predefined-job number, and the
+// UUID of the job the calling thread created last, from which that request's Location is built.
+extern std::atomic<int> davu_SP_predefiendjob_id;
+extern thread_local char davu_SP_predefindjob_uuid[40];
+
 }  // namespace kez::davu

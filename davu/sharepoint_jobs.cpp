@@ -40,11 +40,6 @@ constexpr size_t kServiceSwitch = 17;  // network parameter record: 1 when the s
 const char kService[] = "DevMgmt/SharePoint";
 const char kJobPrefix[] = "/DevMgmt/SharePoint/PredefinedJobs/";
 
-std::atomic<int> davu_SP_predefiendjob_id{0};
-// The UUID of the job the calling thread created last: the request thread that POSTed builds its
-// own job's Location from it.
-thread_local char davu_SP_predefindjob_uuid[40];
-
 // ---- documents ------------------------------------------------------------------------------------
 
 dsd__ScanSettings *scan_settings(Arena &a, const Profile &p)
@@ -418,6 +413,11 @@ int change_jobs(const char *body, const char *what, Change change)
 }
 
 }  // namespace
+
+namespace kez::davu {
+std::atomic<int> davu_SP_predefiendjob_id{0};
+thread_local char davu_SP_predefindjob_uuid[40];
+}  // namespace kez::davu
 
 extern "C" {
 
