@@ -268,7 +268,7 @@ int apply_job(Profile &p, const folder__PredefinedJob &job)
     return apply_destination(p, job.folder__SendFolderDestinations_);
 }
 
-// The password a job body carried, wiped in the record and in the runtime's receive buffer.
+// The password a job body carried, wiped in the record and in the runtime's buffers.
 void wipe_job(struct soap *soap, folder__PredefinedJob *job)
 {
     const folder__SendFolderDestinations *d = job ? job->folder__SendFolderDestinations_ : nullptr;
@@ -284,8 +284,13 @@ void wipe_job(struct soap *soap, folder__PredefinedJob *job)
                 OPENSSL_cleanse(w->dd__Password_, std::strlen(w->dd__Password_));
         }
     }
-    if (soap)
+    // The runtime's receive buffer and the look-aside buffer the texts were gathered in.
+    if (soap) {
         OPENSSL_cleanse(soap->buf, sizeof soap->buf);
+        OPENSSL_cleanse(soap->tmpbuf, sizeof soap->tmpbuf);
+        if (soap->labbuf && soap->lablen)
+            OPENSSL_cleanse(soap->labbuf, soap->lablen);
+    }
 }
 
 // A job body read; its password is wiped when this goes.
