@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/records.hpp"
@@ -277,6 +278,39 @@ int exposure_of(int stored, bool *known)
     }
     *known = false;
     return kExposureLevelDefault;
+}
+
+dsd__AttachmentSettings *attachment_of(Arena &a, const Profile &p)
+{
+    auto *s = a.make<dsd__AttachmentSettings>();
+    s->dd__FileNamePrefix = a.text(latin1_to_utf8(p.text(profile::kPrefix, profile::kPrefixField)));
+    const int colour = colour_of(p.byte(profile::kColour));
+    if (colour >= 0)
+        s->dd__DSColorPreference_ = a.number(colour);
+    if (const char *type = file_type_of(p))
+        s->dd__DSFileType_ = a.text(type);
+    const int resolution = resolution_of(p.unsigned16(profile::kResolution));
+    if (resolution >= 0)
+        s->dd__DSImageResolution_ = a.number(resolution);
+    else
+        std::printf("%s detect unknown resoultion %d!! Use 300 as default\n", __func__, p.unsigned16(profile::kResolution));
+    int tiff = mono_tiff_of(p.byte(profile::kMonoTiff));
+    if (tiff < 0) {
+        std::printf("%s detect unknown tiff option %d!! Use G3 as default\n", __func__, p.byte(profile::kMonoTiff));
+        tiff = kG3;
+    }
+    s->dd__MonochromeTiffCompression = a.number(tiff);
+    return s;
+}
+
+char *media_size_text(Arena &a, const Profile &p, bool any_allowed)
+{
+    const char *size = media_size_of(p.byte(profile::kDocumentSize), any_allowed);
+    if (!size) {
+        std::printf("%s TBD here for byDocumentSize %d!! Use a4 as default\n", __func__, p.byte(profile::kDocumentSize));
+        size = "a4";
+    }
+    return a.text(size);
 }
 
 }  // namespace kez::davu

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "davuH.h"
+#include "io_arena.hpp"
 
 namespace kez::davu {
 
@@ -81,6 +82,13 @@ private:
 // The texts of the profiles are what the bodies gave, one byte per character: a document, which is
 // UTF-8, gets each byte as its character.
 std::string latin1_to_utf8(const std::string &text);
+
+// The attachment members both services write alike, allocated in the arena: the file name
+// prefix, colour, file type, resolution (left out, traced, for a value with no code) and
+// monochrome TIFF compression (G3, traced, for a value with no code).
+dsd__AttachmentSettings *attachment_of(Arena &a, const Profile &p);
+// The media size member of a profile's document size ("a4", traced, for a size with no name).
+char *media_size_text(Arena &a, const Profile &p, bool any_allowed);
 
 // ---- code tables ---------------------------------------------------------------------------------
 // Each "of" function gives the document's code for a profile value, or -1 when the value has none;

@@ -243,27 +243,10 @@ int DAVU_GetSendUSBServiceDyn(char **out, int *length)
     const Profile p = store.at(0);
     return write_usb_document("SendUSBServiceDyn.xml", [&](struct soap *soap) {
         Arena a{soap};
-        auto *f = a.make<dsd__AttachmentSettings>();
-        f->dd__FileNamePrefix = a.text(latin1_to_utf8(p.text(at::kPrefix, at::kPrefixField)));
-        const int colour = colour_of(p.byte(at::kColour));
-        if (colour >= 0)
-            f->dd__DSColorPreference_ = a.number(colour);
-        if (const char *type = file_type_of(p))
-            f->dd__DSFileType_ = a.text(type);
-        const int resolution = resolution_of(p.unsigned16(at::kResolution));
-        if (resolution >= 0)
-            f->dd__DSImageResolution_ = a.number(resolution);
-        else
-            std::printf("%s detect unknown resoultion %d!!\n", __func__, p.unsigned16(at::kResolution));
+        dsd__AttachmentSettings *f = attachment_of(a, p);
         const int size = p.byte(at::kFileSize);
         f->dd__DSAttachmentSize_ = a.number(size == 6 || size == 7 ? kStandard : size >= 8 ? kSmall : kLarge);
         f->dd__ColorGrayscaleTiffCompression = a.number(kTiffPost6);
-        int tiff = mono_tiff_of(p.byte(at::kMonoTiff));
-        if (tiff < 0) {
-            std::printf("%s detect unknown tiff option %d!! Use G3 as default\n", __func__, p.byte(at::kMonoTiff));
-            tiff = kG3;
-        }
-        f->dd__MonochromeTiffCompression = a.number(tiff);
         auto *s = a.make<dsd__ScanSettings>();
         bool known = false;
         s->dd__Exposure = a.number(exposure_of(p.signed16(at::kExposure), &known));
@@ -271,13 +254,8 @@ int DAVU_GetSendUSBServiceDyn(char **out, int *length)
             std::printf("%d cant find %d, map to 5\n", __LINE__, p.signed16(at::kExposure));
         s->dd__ScanPlexMode = a.number(p.byte(at::kDuplex) == 1 ? kDuplex : kSimplex);
         s->dsd__AutoStraighten = a.number(p.byte(at::kStraighten) == 1 ? kOn : kOff);
-        const char *media = media_size_of(p.byte(at::kDocumentSize), true);
-        if (!media) {
-            std::printf("%s TBD here for byDocumentSize %d!! Use a4 as default\n", __func__, p.byte(at::kDocumentSize));
-            media = "a4";
-        }
         s->__union_ScanMediaSize = SOAP_UNION__dsd__union_ScanMediaSize_dd__ScanMediaSize;
-        s->union_ScanMediaSize.dd__ScanMediaSize = a.text(media);
+        s->union_ScanMediaSize.dd__ScanMediaSize = media_size_text(a, p, true);
         auto *d = a.make<susb__Destination>();
         d->susb__Path = a.text(latin1_to_utf8(p.text(at::kUsbPath, at::kUsbPathField)));
         auto *job = a.make<susb__DefaultJob>();

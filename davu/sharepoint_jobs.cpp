@@ -48,31 +48,17 @@ dsd__ScanSettings *scan_settings(Arena &a, const Profile &p)
     s->dd__Exposure = a.number(p.signed16(at::kExposure));
     s->dd__Contrast = a.number(p.signed16(at::kContrast));
     s->dd__OriginalContentOrientation = a.number(kPortrait);
-    const char *size = media_size_of(p.byte(at::kDocumentSize), false);
-    if (!size) {
-        std::printf("%s TBD here for byDocumentSize %d!! Use a4 as default\n", __func__, p.byte(at::kDocumentSize));
-        size = "a4";
-    }
     s->__union_ScanMediaSize = SOAP_UNION__dsd__union_ScanMediaSize_dd__ScanMediaSize;
-    s->union_ScanMediaSize.dd__ScanMediaSize = a.text(size);
+    s->union_ScanMediaSize.dd__ScanMediaSize = media_size_text(a, p, false);
     s->dd__ScanPlexMode = a.number(p.byte(at::kDuplex) == 1 ? kDuplex : kSimplex);
     return s;
 }
 
+// A job's attachment: the common members, the size classes that have a code, and what the panel
+// lets a user edit.
 dsd__AttachmentSettings *attachment_settings(Arena &a, const Profile &p)
 {
-    auto *s = a.make<dsd__AttachmentSettings>();
-    s->dd__FileNamePrefix = a.text(latin1_to_utf8(p.text(at::kPrefix, at::kPrefixField)));
-    const int colour = colour_of(p.byte(at::kColour));
-    if (colour >= 0)
-        s->dd__DSColorPreference_ = a.number(colour);
-    if (const char *type = file_type_of(p))
-        s->dd__DSFileType_ = a.text(type);
-    const int resolution = resolution_of(p.unsigned16(at::kResolution));
-    if (resolution >= 0)
-        s->dd__DSImageResolution_ = a.number(resolution);
-    else
-        std::printf("%s detect unknown resoultion %d!! Use 300 as default\n", __func__, p.unsigned16(at::kResolution));
+    dsd__AttachmentSettings *s = attachment_of(a, p);
     switch (p.byte(at::kFileSize)) {
     case 6:
         s->dd__DSAttachmentSize_ = a.number(kStandard);
@@ -86,12 +72,6 @@ dsd__AttachmentSettings *attachment_settings(Arena &a, const Profile &p)
     default:
         break;
     }
-    int tiff = mono_tiff_of(p.byte(at::kMonoTiff));
-    if (tiff < 0) {
-        std::printf("%s detect unknown tiff option %d!! Use G3 as default\n", __func__, p.byte(at::kMonoTiff));
-        tiff = kG3;
-    }
-    s->dd__MonochromeTiffCompression = a.number(tiff);
     s->dsd__DSFileTypeIsEditable = a.number(1);
     s->dd__FileNameIsEditable = a.number(0);
     return s;
