@@ -20,7 +20,7 @@ u32 aGGR_Check_Btm;
 /* The front end (scan order to fetch line, chip-gap filter) is in
  * kez_imagepipe_dunmere_frontend.c. */
 /* Sorter, output buffers and buffer control are in kez_imagepipe_dunmere_buffer.c. */
-KEZ_STAGE_PENDING(kez_imagepipe_hw_shading)
+/* The shading step is in kez_imagepipe_dunmere_hwshading.c. */
 /* The colour and tone stages are in kez_imagepipe_dunmere_colour.c. */
 /* Filter, CR, window and halftone are in kez_imagepipe_dunmere_window.c. */
 KEZ_STAGE_PENDING(kez_imagepipe_PageAnalysis)

@@ -16,13 +16,3 @@ void DoCheckPageAnalysis(void)
 {
 	KEZ_TRACE_CALL();
 }
-
-void kez_imagepipe_AutoPageCalibrationSettings(u8 side)
-{
-	KEZ_TRACE_CALL();
-}
-
-void kez_imagepipe_AutoPageCalibrationCheck(u8 side)
-{
-	KEZ_TRACE_CALL();
-}

@@ -584,6 +584,15 @@ void kezbsp_add_sh_tbl(u32 index, u8 side, u16 resolution, u8 color, u32 size);
 void kezbsp_get_sh_tbl(u8 side, u16 resolution, u8 color, u8 freq, u32 *addr, u32 *size);
 /* Copies one side's table SRAM to shading_addr / shading_addr_bottom (0 top, else bottom). */
 void kez_imagepipe_copy_shading_table(u8 side);
+/* Shading jobs (kez_imagepipe_dunmere_hwshading.c): the shading engine's pixels per line, set
+ * by the shading step of command 38; line gains per head and channel (0x8000 = 1.0); the two
+ * tables that multi-page shading alternates between, per head (CPU addresses); set to 1 by the
+ * table calibration (mode 216) on the flatbed at 600 or 1200 dpi. */
+extern u32 SEPixelNumber;
+extern u32 iTop_RPixelLineGain, iTop_GPixelLineGain, iTop_BPixelLineGain;
+extern u32 iBtm_RPixelLineGain, iBtm_GPixelLineGain, iBtm_BPixelLineGain;
+extern u8 *this_TBL_ADD_TOP, *next_TBL_ADD_TOP, *this_TBL_ADD_BOTTOM, *next_TBL_ADD_BOTTOM;
+extern u32 gFBMotorFeedingSpeedMode;
 /* Paper-present sensor and ultrasonic sensing. */
 extern u32 PPSenPWMValue;
 extern u8 gUntraSonicEnable;

@@ -411,7 +411,7 @@ TEST_F(Intake, PipelineStagesRunInTheirOrder) {
     kemu_log_clear();
     EXPECT_EQ(cmd(38), 1);
     EXPECT_EQ(trace(),
-              "kez_imagepipe_hw_shading kez_imagepipe_PageAnalysis kez_imagepipe_PageControl kez_imagepipe_BGDetection kez_imagepipe_AutoCrop");
+              "kez_imagepipe_PageAnalysis kez_imagepipe_PageControl kez_imagepipe_BGDetection kez_imagepipe_AutoCrop");
     // The stages that program registers, by the first write of each: scan order, AFE, CIS
     // sorter, channel drop-out, fetch line, colour matrix, gamma, colour drop-out, RGB to
     // YCbCr (CB mode), CB table, filter, CR, window, halftone, chip-gap filter.

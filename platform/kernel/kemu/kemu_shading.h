@@ -48,6 +48,7 @@ void kemu_shading_delay(enum kemu_shading_kind kind, unsigned long ticks);
 struct kemu_shading_start {
 	enum kemu_shading_kind kind;
 	unsigned long tick;        /* jiffies at the start */
+	size_t log_at;             /* the starting write's entry in the register log */
 	u32 se100, se18;           /* the two control registers after the starting write */
 	u32 ggr, spa, flat, dram;  /* SE+0x00, SE+0x110, SE+0x24, SE+0x10 */
 	int ended;                 /* its end came (raised or lost) */

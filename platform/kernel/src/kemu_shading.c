@@ -67,6 +67,7 @@ static void record_start(enum kemu_shading_kind kind)
 	memset(s, 0, sizeof(*s));
 	s->kind = kind;
 	s->tick = jiffies;
+	s->log_at = kemu_log_count() - 1;
 	s->se100 = kemu_reg(SE_JOB);
 	s->se18 = kemu_reg(SE_CTRL);
 	s->ggr = kemu_reg(SE + 0x000);
