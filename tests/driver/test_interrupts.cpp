@@ -292,13 +292,16 @@ TEST_F(Interrupts, ImageBitsSetWaterMarksCountsAndShadingWakeups) {
     EXPECT_EQ(iBottomWaterFlag, 0);
     EXPECT_EQ(kemu_reg(sf(0x004)) & 0x200, 0u);
 
+    kemu_reg_set(ip(0x1D8), 0xABCD1234);
     kemu_raise_image((1u << 14) | (1u << 16) | (1u << 17) | (1u << 19) | (1u << 25));
     EXPECT_EQ(gPageIndexUpdateFlag, 1);
     EXPECT_EQ(iCheckAutoOrientationPageDoneFlag, 1);
     EXPECT_EQ(iCheckTopAutoModeCropDoneFlag, 1);
     EXPECT_EQ(iCheckPageAnalyzeDoneFlag, 1);
     EXPECT_EQ(APC_Done_Flag, 1);
-    EXPECT_EQ(trace(), "kezbsp_add_LineNo_queue");  // bit 17 without image mode
+    // bit 17 without image mode: the crop line number is queued
+    EXPECT_EQ(iTopLineNo_queue_write_ptr, 1);
+    EXPECT_EQ(iTopLineNo_queue[0], 0x1234);
 
     SHADING_queue_wakeup_flag = 0;
     kemu_log_clear();
