@@ -51,7 +51,8 @@ typedef struct DavuBodyReference {
 int DAVU_GetSendUSBServiceManifest(char **out, int *length);
 int DAVU_GetSendUSBServiceCap(char **out, int *length);
 int DAVU_GetSendUSBServiceDyn(char **out, int *length);
-/* -1 also for a body that does not read and for a destination path with a non-ASCII byte. */
+/* -1 also for a body that does not read and for a destination path with a non-ASCII byte (nothing
+ * is written then). */
 int DAVU_PutSendUSBServiceDyn(const DavuBodyReference *reference);
 int DAVU_GetSendUSBServicePredefinedJobs(char **out, int *length);
 /* Reads the job and gives it a new UUID (new_id: the caller's 64 bytes); nothing is stored. */

@@ -26,6 +26,7 @@ using namespace kez::davu;
 namespace at = kez::davu::profile;
 
 constexpr int kHttpBadRequest = 400;
+constexpr int kHttpFailed = 500;
 constexpr size_t kServiceSwitch = 1684;  // parameter record 3: 1 when the service is enabled
 constexpr int kShortEdge = 1;
 
@@ -286,7 +287,7 @@ int DAVU_PutSendUSBServiceDyn(const DavuBodyReference *reference)
     ProfileStore store(KVCC_PROFILE_USB_DEFAULT, 1);
     if (!r.read() || !store.read()) {
         std::printf("%s: service settings not read\n", __func__);
-        return -1;
+        return kHttpFailed;
     }
     const susb__SendUSBServiceDyn &rec = *doc.record;
     if (rec.susb__SendUSBServiceEnabled)
@@ -305,7 +306,7 @@ int DAVU_PutSendUSBServiceDyn(const DavuBodyReference *reference)
     }
     if (!r.write() || !store.write()) {
         std::printf("%s: service settings not written\n", __func__);
-        return -1;
+        return kHttpFailed;
     }
     return 0;
 }

@@ -27,6 +27,12 @@ static inline int kez_one_plane(void)
 	return ScanType == 2 || dataTypefromBuf1 == 2;
 }
 
+/* The halftone stage's set-ups, which page analysis uses too: error diffusion, and the dither
+ * matrix of ImagePipeline_HALFTONE_DITHER_MODE built in the caller's cleared work matrix. */
+#define KEZ_DITHER_WORK_SIZE (128 * 128)
+void kez_halftone_error_diffusion(void);
+void kez_halftone_dither(u8 *work);
+
 static inline void ip_field(u32 off, u32 mask, u32 value)
 {
 	asic_reg_w(IP_REG(off), mask, value);

@@ -23,10 +23,8 @@ u32 aGGR_Check_Btm;
 /* The shading step is in kez_imagepipe_dunmere_hwshading.c. */
 /* The colour and tone stages are in kez_imagepipe_dunmere_colour.c. */
 /* Filter, CR, window and halftone are in kez_imagepipe_dunmere_window.c. */
-KEZ_STAGE_PENDING(kez_imagepipe_PageAnalysis)
-KEZ_STAGE_PENDING(kez_imagepipe_PageControl)
-KEZ_STAGE_PENDING(kez_imagepipe_BGDetection)
-KEZ_STAGE_PENDING(kez_imagepipe_AutoCrop)
+/* Page analysis, page control, background detection and auto crop are in
+ * kez_imagepipe_dunmere_page.c. */
 
 /* ==========================================================================================
  * Buffer plan, soft reset, gamma table, shading engine

@@ -304,7 +304,6 @@ void kez_imagepipe_scale(void)
 #define METHOD_ERROR_DIFFUSION 2
 #define TEST_BIT_BW_BLACK_IS_ZERO 25
 #define DITHER_MODES     5
-#define DITHER_WORK_SIZE (128 * 128)
 
 u32 ED_ShiftBit;
 u32 ED_Multiple;
@@ -346,9 +345,9 @@ static const u8 Dither_BN[256] = {
 static const u16 kez_dither_ptable[DITHER_MODES] = { 0x1FC3, 0x2003, 0x2103, 0x2503, 0x3503 };
 
 /* Room for the largest matrix; only the halftone stage uses it, from command 38. */
-static u8 kez_dither_work[DITHER_WORK_SIZE];
+static u8 kez_dither_work[KEZ_DITHER_WORK_SIZE];
 
-static void kez_halftone_error_diffusion(void)
+void kez_halftone_error_diffusion(void)
 {
 	u32 i, sum = 0, s;
 
@@ -370,7 +369,7 @@ static void kez_halftone_error_diffusion(void)
 
 /* Mode m builds an n x n matrix, n = 8 << (m - 1): the centre of Dither_BN for 8 x 8, Dither_BN
  * tiled for the others. Only modes 1 to 5 fit the work matrix and their table-memory areas. */
-static void kez_halftone_dither(void)
+void kez_halftone_dither(u8 *work)
 {
 	u32 m = ImagePipeline_HALFTONE_DITHER_MODE, n, i, j, edge;
 
@@ -379,18 +378,18 @@ static void kez_halftone_dither(void)
 		       ImagePipeline_HALFTONE_DITHER_MODE);
 		return;
 	}
-	memset(kez_dither_work, 0, sizeof(kez_dither_work));
+	memset(work, 0, KEZ_DITHER_WORK_SIZE);
 	ip_field(HALFTONE_CTRL, HALFTONE_METHOD, METHOD_DITHER);
 	ip_field(HALFTONE_CTRL, HALFTONE_DITHER_SIZE, 1u << (m - 1));
 	n = 1u << (m + 2);
 	edge = m == 1 ? 4 : 0;
 	for (i = 0; i < n; i++)
 		for (j = 0; j < n; j++)
-			kez_dither_work[n * i + j] = Dither_BN[16 * ((i + edge) & 15) + ((j + edge) & 15)];
+			work[n * i + j] = Dither_BN[16 * ((i + edge) & 15) + ((j + edge) & 15)];
 	/* byte order is the little-endian words the engine reads */
-	memcpy(pTable + kez_dither_ptable[m - 1], kez_dither_work, n * n);
+	memcpy(pTable + kez_dither_ptable[m - 1], work, n * n);
 	for (i = 0; i < n * n / 4; i++)
-		asic_reg_write32(IP_REG(DITHER_PORT), get_unaligned_le32(kez_dither_work + 4 * i));
+		asic_reg_write32(IP_REG(DITHER_PORT), get_unaligned_le32(work + 4 * i));
 }
 
 void kez_imagepipe_halftone(void)
@@ -400,7 +399,7 @@ void kez_imagepipe_halftone(void)
 	if (ScannerProcessImage == 141) {
 		kez_halftone_error_diffusion();
 	} else if (ScannerProcessImage == 161) {
-		kez_halftone_dither();
+		kez_halftone_dither(kez_dither_work);
 	} else if (ScannerProcessImage == 166) {
 		ip_field(HALFTONE_CTRL, HALFTONE_METHOD, METHOD_THRESHOLD);
 		ip_field(THRESHOLD, 0xFF, ImagePipeline_HALFTONE_THRESHOLD);

@@ -231,6 +231,12 @@ TEST_F(SendUsb, RefusedPutsChangeNothing)
     EXPECT_EQ(profile().bytes, odd.bytes);
     ASSERT_EQ(put(default_job("", "", std::string(259, 'p'))), 0);
     EXPECT_EQ(profile().text(0, 4664), std::string(259, 'p'));
+    // The device program refusing the records is its failure, not the body's.
+    sim.set_scenario("refuse_parameter=0x8007\n");
+    EXPECT_EQ(put(default_job("", "", "\\x")), 500);
+    EXPECT_EQ(document(DAVU_GetSendUSBServiceDyn), "");
+    sim.set_scenario("refuse_profile=0x8007\n");
+    EXPECT_EQ(put(default_job("", "", "\\x")), 500);
 }
 
 TEST_F(SendUsb, FixedJobsAndTheExportsThatStoreNothing)

@@ -30,6 +30,17 @@ protected:
         EXPECT_EQ(cmd(33, &p), 1);
         return p;
     }
+    // Writes to the image-pipeline window since the log was cleared.
+    static size_t pipeline_writes() {
+        size_t n = 0;
+        for (size_t i = 0; i < kemu_log_count(); i++) {
+            const kemu_access* a = kemu_log_at(i);
+            if (a->write && a->phys >= IMAGE_PIPELINE_PHYS &&
+                a->phys < IMAGE_PIPELINE_PHYS + IMAGE_PIPELINE_SIZE)
+                n++;
+        }
+        return n;
+    }
 };
 
 // A record and the derived values it must give.
@@ -410,15 +421,14 @@ TEST_F(Intake, PipelineStagesRunInTheirOrder) {
     kez_trace_reset();
     kemu_log_clear();
     EXPECT_EQ(cmd(38), 1);
-    EXPECT_EQ(trace(),
-              "kez_imagepipe_PageAnalysis kez_imagepipe_PageControl kez_imagepipe_BGDetection kez_imagepipe_AutoCrop");
     // The stages that program registers, by the first write of each: scan order, AFE, CIS
     // sorter, channel drop-out, fetch line, colour matrix, gamma, colour drop-out, RGB to
-    // YCbCr (CB mode), CB table, filter, CR, window, halftone, chip-gap filter.
+    // YCbCr (CB mode), CB table, filter, CR, window, halftone, page analysis, page control,
+    // background detection, auto crop, chip-gap filter.
     long last = -1;
     for (unsigned long reg : {0x400ul, 0x010ul, 0x040ul, 0x13Cul, 0x0C0ul, 0x110ul, 0x150ul,
                               0x140ul, 0x148ul, 0x14Cul, 0x450ul, 0x0F0ul, 0x408ul, 0x558ul,
-                              0x130ul}) {
+                              0x47Cul, 0x54Cul, 0x004ul, 0x800ul, 0x130ul}) {
         long at = kemu_log_find_write(0, ip(reg));
         EXPECT_GT(at, last) << std::hex << reg;
         last = at;
@@ -478,9 +488,9 @@ TEST_F(Intake, RecordsThatCannotBeHonouredAreRefused) {
         EXPECT_EQ(std::memcmp(&p, &sent, sizeof(p)), 0);  // no copy back
         EXPECT_EQ(image_buf[KEZ_BANKINFO_AREA], 0xEE);    // ring not written
         EXPECT_EQ(kemu_reg(sh(0x100)) & 0x20, 0x20u);     // engine not touched
-        kez_trace_reset();
+        kemu_log_clear();
         cmd(38);
-        EXPECT_EQ(trace(), "");
+        EXPECT_EQ(pipeline_writes(), 0u);
         EXPECT_TRUE(kemu_printk_contains("f:error-ImagePipeSetting"));
     }
     // The next good record is taken again.
@@ -488,9 +498,9 @@ TEST_F(Intake, RecordsThatCannotBeHonouredAreRefused) {
     image_buf_size = 160;
     intake(default_scan());
     EXPECT_EQ(uScanParamRefusal, 0u);
-    kez_trace_reset();
+    kemu_log_clear();
     cmd(38);
-    EXPECT_NE(trace(), "");
+    EXPECT_GT(pipeline_writes(), 0u);
 }
 
 TEST_F(Intake, UnreadableRecordLeavesTheStateAlone) {
