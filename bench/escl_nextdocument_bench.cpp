@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,8 +37,30 @@ struct Side {
     double stream_s = 0;
 };
 
+// Bytes received from a socket into memory taken and touched before the clock runs. Both the
+// NextDocument reader and the raw copy's sink keep what they receive this way, so that neither
+// figure holds the cost of growing a buffer (page faults and copies) and both store their bytes.
+struct Inbox {
+    explicit Inbox(size_t expected) : bytes(expected + kPiece, '\0') {}
+    // One recv of at most a piece; its result.
+    ssize_t receive(int fd)
+    {
+        if (bytes.size() - used < kPiece)
+            bytes.resize(2 * bytes.size());
+        const ssize_t n = recv(fd, &bytes[used], kPiece, 0);
+        if (n > 0)
+            used += size_t(n);
+        return n;
+    }
+    std::string_view view() const { return std::string_view(bytes.data(), used); }
+
+    static constexpr size_t kPiece = 1 << 16;
+    std::string bytes;
+    size_t used = 0;
+};
+
 // Removes the chunked transfer coding.
-std::string unchunk(const std::string &raw)
+std::string unchunk(std::string_view raw)
 {
     std::string out;
     size_t at = 0;
@@ -45,7 +68,7 @@ std::string unchunk(const std::string &raw)
         size_t eol = raw.find("\r\n", at);
         if (eol == std::string::npos)
             break;
-        size_t n = std::strtoul(raw.c_str() + at, nullptr, 16);
+        size_t n = std::strtoul(raw.data() + at, nullptr, 16);  // the size ends at its CR
         if (n == 0)
             break;
         out.append(raw, eol + 2, n);
@@ -64,29 +87,25 @@ Side next_document(int port, int job)
     std::string req = "GET /eSCL/ScanJobs/" + std::to_string(job) +
                       "/NextDocument HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-    std::string raw;
-    std::vector<char> buf(1 << 16);
+    Inbox in(size_t(16) << 20);
     double first = 0;
     size_t head_end = std::string::npos;
-    for (;;) {
-        ssize_t n = recv(fd, buf.data(), buf.size(), 0);
-        if (n <= 0)
-            break;
-        raw.append(buf.data(), size_t(n));
-        if (head_end == std::string::npos && (head_end = raw.find("\r\n\r\n")) != std::string::npos &&
-            raw.size() > head_end + 4)
+    while (in.receive(fd) > 0) {
+        if (head_end == std::string::npos && (head_end = in.view().find("\r\n\r\n")) != std::string::npos &&
+            in.used > head_end + 4)
             first = now_s();
         else if (head_end != std::string::npos && first == 0)
             first = now_s();
     }
     double last = now_s();
+    const std::string_view raw = in.view();
     close(fd);
     if (head_end == std::string::npos)
         return s;
-    s.status = std::atoi(raw.c_str() + raw.find(' ') + 1);
-    std::string head = raw.substr(0, head_end);
-    std::string body = raw.substr(head_end + 4);
-    s.body = head.find("chunked") != std::string::npos ? unchunk(body) : body;
+    s.status = std::atoi(std::string(raw.substr(raw.find(' ') + 1, 3)).c_str());
+    const std::string_view head = raw.substr(0, head_end);
+    const std::string_view body = raw.substr(head_end + 4);
+    s.body = head.find("chunked") != std::string_view::npos ? unchunk(body) : std::string(body);
     s.stream_s = first > 0 ? last - first : 0;
     return s;
 }
@@ -95,15 +114,10 @@ Side next_document(int port, int job)
 double raw_copy(const std::vector<std::string> &files, size_t total)
 {
     int ls = kez::test::listen_loopback(AF_INET);
+    Inbox in(total);
     std::thread sink([&] {
         int c = accept(ls, nullptr, nullptr);
-        std::vector<char> b(1 << 16);
-        size_t got = 0;
-        while (got < total) {
-            ssize_t n = recv(c, b.data(), b.size(), 0);
-            if (n <= 0)
-                break;
-            got += size_t(n);
+        while (in.used < total && in.receive(c) > 0) {
         }
         close(c);
     });
