@@ -255,8 +255,9 @@ bool fetch_record(const Receiver &r, BlockImageStatus *rec)
 }
 
 // Counts what the record begins or completes: a side begun, the ring size, an error's job
-// state, a completed side's image information.
-void note_record(Receiver &r, const BlockImageStatus &rec)
+// state, a completed side's image information. True when the record completes a side, whose
+// counts the job list is then given (after the offer, see hand_over).
+bool note_record(Receiver &r, const BlockImageStatus &rec)
 {
     if (!m_isBlockReady) {
         std::lock_guard<std::mutex> g(scan_job_mutex);
@@ -272,7 +273,7 @@ void note_record(Receiver &r, const BlockImageStatus &rec)
     if (kez::kvce_is_error(rec.dwLastErr))
         record_end_state(rec.dwLastErr);
     if (rec.dwLastErr != KVCE_END_OF_SIDE)
-        return;
+        return false;
     ImageInfo info{r.completed_index, rec.bySide, int(rec.dwPixelsPerLine), int(rec.dwPageLines),
                    int(rec.dwBytesPerLine), rec.byDetectedColor, int(rec.dwAutoModeWord & 0xFFFF), rec.byDataCheck};
     std::printf("===>pblk_status->byDataCheck =%d\n", rec.byDataCheck);
@@ -286,15 +287,20 @@ void note_record(Receiver &r, const BlockImageStatus &rec)
         ++r.completed_index;
         ++send_image_count;
     }
-    set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
+    return true;
 }
 
 // Offers the record at the current ring position and moves the position on; a data block is
 // waited for until the web server has sent it (an error record is not). True when it was sent.
-bool hand_over(Receiver &r, const BlockImageStatus &rec)
+// A completed side's counts are written to the job list after the offer: the write takes longer
+// than the web server needs for a block, and the side's end reaches the client only after the
+// block is acknowledged, so no client sees the side end before its counts.
+bool hand_over(Receiver &r, const BlockImageStatus &rec, bool side_completed)
 {
     offer_record(rec, r.position);
     r.position = r.ring > 0 ? (r.position + 1) % r.ring : r.position + 1;
+    if (side_completed)
+        set_scan_scanning_jobstatus(ESCL_JOB_SCANNING);
     if (kez::kvce_is_error(rec.dwLastErr))
         return false;
     return wait_block_sent();
@@ -355,9 +361,9 @@ bool receive_block(Receiver &r)
     BlockImageStatus rec{};
     if (!fetch_record(r, &rec))
         return false;
-    note_record(r, rec);
+    const bool side_completed = note_record(r, rec);
     const uint32_t code = rec.dwLastErr;
-    const bool taken = hand_over(r, rec);
+    const bool taken = hand_over(r, rec, side_completed);
     const bool acknowledged = acknowledge(r.fd);
     if (kez::kvce_is_error(code)) {
         std::printf("%s:%d:scan happen error=0x%x\n", __func__, __LINE__, unsigned(code));

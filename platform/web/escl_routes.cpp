@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "common/paths.hpp"
 #include "common/records.hpp"
@@ -23,6 +26,7 @@ namespace {
 
 // The engine's exports, resolved once per call site.
 struct Engine {
+    decltype(&do_get_current_block_info) get_block = nullptr;
     decltype(&do_wait_current_block_info) wait_block = nullptr;
     decltype(&do_notify_send_CurrentBlock_done) block_done = nullptr;
     decltype(&do_init_wait_esclscan_sem) init_sem = nullptr;
@@ -35,6 +39,7 @@ struct Engine {
     explicit Engine(const HandlerLibrary &l)
     {
         belongs_to = reinterpret_cast<decltype(belongs_to)>(l.symbol("escl_job_belongs_to"));
+        get_block = reinterpret_cast<decltype(get_block)>(l.symbol("do_get_current_block_info"));
         wait_block = reinterpret_cast<decltype(wait_block)>(l.symbol("do_wait_current_block_info"));
         block_done = reinterpret_cast<decltype(block_done)>(l.symbol("do_notify_send_CurrentBlock_done"));
         init_sem = reinterpret_cast<decltype(init_sem)>(l.symbol("do_init_wait_esclscan_sem"));
@@ -45,7 +50,7 @@ struct Engine {
     }
     bool ok() const
     {
-        return wait_block && block_done && init_sem && wait_sem && cancel && scanning_id && thread_exists &&
+        return get_block && wait_block && block_done && init_sem && wait_sem && cancel && scanning_id && thread_exists &&
                belongs_to;
     }
     // Another host's job is answered as one that does not exist: its sides and its cancel are
@@ -85,6 +90,74 @@ private:
 // Never destroyed: a stream may still end on a connection thread while the host exits.
 SideSlot &side_slot = *new SideSlot;
 
+// Closes the sent block files of one stream on a thread of its own, which ends with the stream.
+// The last close of a deleted file frees its pages, which cost the sender about a quarter of a
+// block's sending time. Without the thread the files are closed at once.
+class FileCloser {
+public:
+    FileCloser()
+    {
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::exception &) {
+        }
+    }
+    ~FileCloser()
+    {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    FileCloser(const FileCloser &) = delete;
+    FileCloser &operator=(const FileCloser &) = delete;
+
+    void close_later(int fd)
+    {
+        if (fd < 0)
+            return;
+        if (!thread_.joinable()) {
+            ::close(fd);
+            return;
+        }
+        bool was_empty;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            was_empty = fds_.empty();
+            fds_.push_back(fd);
+        }
+        if (was_empty)
+            work_.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::vector<int> batch;
+        std::unique_lock<std::mutex> lk(mutex_);
+        for (;;) {
+            work_.wait(lk, [this] { return !fds_.empty() || stopping_; });
+            if (fds_.empty())
+                return;
+            batch.swap(fds_);
+            lk.unlock();
+            for (int fd : batch)
+                ::close(fd);
+            batch.clear();
+            lk.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::vector<int> fds_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 Response text(int status, const char *body)
 {
     return Response{status, "text/plain", body, ""};
@@ -122,17 +195,20 @@ std::string block_file(int position)
 // One image side: the blocks of the side, each streamed from its block file. The reader deletes
 // each block file as soon as it has it open, and hands every block but the side's last back at
 // once: the open file keeps the block's bytes for the sender, so the engine fetches the next block
-// while this one is sent. After the end-of-side block was sent the host hands it back and waits
+// while this one is sent. Blocks offered while one is sent are taken at once too, up to kAhead
+// ahead of it, so that the sender does not wait a whole round trip of the engine with the device
+// program for each block. After the end-of-side block was sent the host hands it back and waits
 // for the engine to take the side's end.
 class SideStream : public BodyStream {
 public:
     SideStream(const Engine &engine, const BlockImageStatus &first, int position) : engine_(engine)
     {
-        take_block(first, position);
+        take(first, position);
     }
     ~SideStream() override
     {
-        close_block();
+        for (Block &b : blocks_)
+            closer_.close_later(b.fd);
         // The client went away mid-side: the side cannot be delivered, so the scan ends now
         // instead of waiting out the block time-out.
         if (!done_)
@@ -140,63 +216,110 @@ public:
         side_slot.give_back();
     }
 
+    // Fills the server's buffer across block boundaries: a piece that ended with its block would
+    // leave a short tail piece per block, each a send and a trip through the server's loop of its
+    // own. The next block is waited for only while the piece is empty; one not yet offered leaves
+    // the piece as it is, to be sent while the engine fetches it.
     ssize_t read(char *buffer, size_t max) override
     {
-        for (;;) {
-            if (done_)
-                return 0;
+        size_t filled = 0;
+        while (filled < max && !done_) {
             if (failed_)
                 return -1;
-            if (left_ > 0) {
-                ssize_t n = ::read(fd_, buffer, std::min<size_t>(max, left_));
+            take_ahead();
+            if (blocks_.empty()) {
+                if (filled > 0)
+                    break;
+                BlockImageStatus rec{};
+                int position = 0;
+                if (next_record(engine_, &rec, &position) != 1)
+                    return fail("scan ended mid-side");
+                take(rec, position);
+                continue;
+            }
+            Block &b = blocks_.front();
+            if (b.failure) {
+                if (filled > 0)
+                    break;
+                return fail(b.failure);
+            }
+            if (b.left > 0) {
+                ssize_t n = ::read(b.fd, buffer + filled, std::min<size_t>(max - filled, b.left));
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
                     return fail("block file ends early");
-                left_ -= size_t(n);
-                return n;
+                b.left -= size_t(n);
+                filled += size_t(n);
+                continue;
             }
-            close_block();
-            if (side_end_) {
-                // The side's last block was sent: hand it back and wait for the side's end.
+            const bool side_end = b.side_end;
+            // The side's last block is handed back only once it was sent: after this piece.
+            if (side_end && filled > 0)
+                break;
+            closer_.close_later(b.fd);
+            blocks_.pop_front();
+            if (side_end) {
+                // It was sent: hand it back and wait for the side's end.
                 engine_.init_sem();
                 engine_.block_done();
                 engine_.wait_sem();
                 done_ = true;
-                return 0;
             }
-            BlockImageStatus rec{};
-            int position = 0;
-            if (next_record(engine_, &rec, &position) != 1)
-                return fail("scan ended mid-side");
-            if (!is_data(rec.dwLastErr))
-                return fail("scanner error mid-side");
-            take_block(rec, position);
         }
+        return ssize_t(filled);
     }
 
 private:
-    void take_block(const BlockImageStatus &rec, int position)
+    // Blocks taken beside the one being sent (each an open block file of up to a bank).
+    static constexpr size_t kAhead = 2;
+
+    // A taken block: its open, already deleted file and its bytes not yet sent; or what went
+    // wrong when it was taken, reported once the blocks before it were sent.
+    struct Block {
+        int fd = -1;
+        size_t left = 0;
+        bool side_end = false;
+        const char *failure = nullptr;
+    };
+
+    // Takes a block already offered, without waiting, while there is room ahead.
+    void take_ahead()
     {
-        side_end_ = rec.dwLastErr == KVCE_END_OF_SIDE;
-        left_ = rec.dwLastBlockEffBytes;
+        while (!engine_gone_ && !blocks_.empty() && blocks_.size() <= kAhead && !blocks_.back().side_end &&
+               !blocks_.back().failure) {
+            BlockImageStatus rec{};
+            int position = 0;
+            const int offered = engine_.get_block(&rec, &position);
+            if (offered < 0)
+                engine_gone_ = true;  // the wait for the next block reports it
+            if (offered != 1)
+                return;
+            take(rec, position);
+        }
+    }
+
+    void take(const BlockImageStatus &rec, int position)
+    {
+        Block b;
+        if (!is_data(rec.dwLastErr)) {
+            b.failure = "scanner error mid-side";
+            blocks_.push_back(b);
+            return;
+        }
+        b.side_end = rec.dwLastErr == KVCE_END_OF_SIDE;
+        b.left = rec.dwLastBlockEffBytes;
         const std::string path = block_file(position);
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            fail("block file missing");
+        b.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (b.fd < 0) {
+            b.failure = "block file missing";
+            blocks_.push_back(b);
             return;
         }
         ::unlink(path.c_str());
-        if (!side_end_)
+        blocks_.push_back(b);
+        if (!b.side_end)
             engine_.block_done();
-    }
-
-    void close_block()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
     }
 
     ssize_t fail(const char *why)
@@ -208,9 +331,10 @@ private:
     }
 
     Engine engine_;
-    int fd_ = -1;     // the current block's file, already deleted
-    size_t left_ = 0; // its bytes not yet sent
-    bool side_end_ = false;
+    FileCloser closer_;
+    // Front: the block being sent; behind it the blocks taken ahead, in the side's order.
+    std::deque<Block> blocks_;
+    bool engine_gone_ = false;  // no receive thread ran at the last look ahead
     bool done_ = false;
     bool failed_ = false;
 };
