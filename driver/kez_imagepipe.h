@@ -68,20 +68,20 @@ struct kez_sh_head {
 };
 extern const struct kez_sh_head kez_sh_heads[2];
 
-u32 kez_div(u32 a, u32 b);            /* a / b, 0 for b == 0 */
-void se_w(u32 off, u32 value);        /* whole shading-engine register */
-void se_f(u32 off, u32 mask, u32 value);
-u32 se_r(u32 off);
-u32 kez_sh_pixels(void);              /* engine pixels per line at the X resolution */
-u32 kez_sh_p(void);                   /* words per line of the scan's channels */
-int kez_sh_top_mode(void);            /* ScanMode uses the top head */
-int kez_sh_bottom_mode(void);         /* ... the bottom head */
-u32 kez_sh_ref(u32 k);                /* word address of reference area k */
-u32 kez_sh_cpu_word(const u8 *p);     /* word address of a CPU address in the image buffer */
+u32 kez_sh_div(u32 a, u32 b);           /* a / b, 0 for b == 0 */
+void kez_sh_w(u32 off, u32 value);      /* whole shading-engine register */
+void kez_sh_f(u32 off, u32 mask, u32 value);
+u32 kez_sh_r(u32 off);
+u32 kez_sh_pixels(void);                /* engine pixels per line at the X resolution */
+u32 kez_sh_p(void);                     /* words per line of the scan's channels */
+int kez_sh_top_mode(void);              /* ScanMode uses the top head */
+int kez_sh_bottom_mode(void);           /* ... the bottom head */
+u32 kez_sh_ref(u32 k);                  /* word address of reference area k */
+u32 kez_sh_cpu_word(const u8 *p);       /* word address of a CPU address in the image buffer */
 void kez_sh_white_tail(u32 row);
 u32 kez_sh_block_divisor(u32 row);
 void kez_sh_block_count(u32 k);
-u32 kez_sh_gain(u32 num, u32 reading); /* num / reading, at most 0xFFFF */
+u32 kez_sh_gain(u32 num, u32 reading);  /* num / reading, at most 0xFFFF */
 void kez_sh_targets(const struct kez_sh_head *h);
 void kez_sh_line_gains(const struct kez_sh_head *h, u32 r, u32 g, u32 b);
 void kez_sh_engine_reset(void);

@@ -20,16 +20,16 @@ static void kez_apc_page_edge(void)
 	u32 edge = ScanXResolution == 300 ? 271 : 286;
 
 	if (ImagePipeline_IMAGEMODE_EN) {
-		se_w(0x14C, 0);
+		kez_sh_w(0x14C, 0);
 		ip_field(0x08, 0xFFFF, 0);
 	} else if (ImagePipeline_AUTO_CROPPING) {
 		if (!(kez_test_bit(2) &&
 		      (ImagePipeline_LONG_PAGE_MODE_EN || ImagePipeline_AUTO_EDGE_ERASE)))
 			edge = 1024;
-		se_w(0x14C, edge);
+		kez_sh_w(0x14C, edge);
 		ip_field(0x08, 0xFFFF, 0);
 	} else {
-		se_w(0x14C, edge);
+		kez_sh_w(0x14C, edge);
 		ip_field(0x08, 0xFFFF, 100);
 	}
 }
@@ -58,22 +58,22 @@ void kez_imagepipe_AutoPageCalibrationSettings(u8 side)
 			flags += 0x20000;
 		} else {
 			flags += 0x10000;
-			se_w(0x12C, KEZ_DRAM_WORD(KEZ_SH_BTN_SPA));
-			se_w(0x130, kez_sh_ref(KEZ_SHA_BTN_GY));
+			kez_sh_w(0x12C, KEZ_DRAM_WORD(KEZ_SH_BTN_SPA));
+			kez_sh_w(0x130, kez_sh_ref(KEZ_SHA_BTN_GY));
 		}
 	}
-	se_w(0x110, KEZ_DRAM_WORD(h->spa));
-	se_w(0x004, kez_sh_ref(h->gy));
-	se_w(0x000, KEZ_DRAM_WORD(h->ggr));
-	se_w(0x00C, kez_sh_ref(h->bk));
-	se_w(0x038, KEZ_DRAM_WORD(h->whbk));
-	se_w(0x034, KEZ_DRAM_WORD(h->gybk));
+	kez_sh_w(0x110, KEZ_DRAM_WORD(h->spa));
+	kez_sh_w(0x004, kez_sh_ref(h->gy));
+	kez_sh_w(0x000, KEZ_DRAM_WORD(h->ggr));
+	kez_sh_w(0x00C, kez_sh_ref(h->bk));
+	kez_sh_w(0x038, KEZ_DRAM_WORD(h->whbk));
+	kez_sh_w(0x034, KEZ_DRAM_WORD(h->gybk));
 	kez_sh_targets(h);
-	se_w(0x024, KEZ_DRAM_WORD(KEZ_SH_TOP_FLAT));
+	kez_sh_w(0x024, KEZ_DRAM_WORD(KEZ_SH_TOP_FLAT));
 	kez_apc_page_edge();
 
-	se_w(0x124, 0x300 | w[SPA_A] | w[SPA_B] << 4 | d[SPA_A] << 12 | d[SPA_B] << 16);
-	se_f(0x108, 0xFF, d[SPA_E]);
+	kez_sh_w(0x124, 0x300 | w[SPA_A] | w[SPA_B] << 4 | d[SPA_A] << 12 | d[SPA_B] << 16);
+	kez_sh_f(0x108, 0xFF, d[SPA_E]);
 	if (kez_one_plane()) {
 		n = 4 * SEPixelNumber;
 		cw = 0x80008000;
@@ -82,23 +82,23 @@ void kez_imagepipe_AutoPageCalibrationSettings(u8 side)
 		flags += 0x80;
 		cw = 0x80000000;
 	}
-	se_w(0x104, d[SPA_F] << 8 | (n / d[SPA_G] - 1) << 16);
-	se_w(0x10C, d[SPA_C] << 8 | d[SPA_D] << 16);
+	kez_sh_w(0x104, d[SPA_F] << 8 | (n / d[SPA_G] - 1) << 16);
+	kez_sh_w(0x10C, d[SPA_C] << 8 | d[SPA_D] << 16);
 	/* k rounded up: pixels per (a13 + b13 + 0x22) x 2 */
-	kez_sh_block_count(kez_div(SEPixelNumber + kez_sh_block_divisor(KEZ_SPA_ROW_WHITE) - 1,
+	kez_sh_block_count(kez_sh_div(SEPixelNumber + kez_sh_block_divisor(KEZ_SPA_ROW_WHITE) - 1,
 				   kez_sh_block_divisor(KEZ_SPA_ROW_WHITE)));
 	if (ImagePipeline_MPS_MODE == 2)
-		se_w(0x030, kez_one_plane() ? q : 3 * q);
+		kez_sh_w(0x030, kez_one_plane() ? q : 3 * q);
 	else
-		se_w(0x030, kez_sh_p());
-	se_w(0x118, kez_one_plane() ? 0x100 : 0x10100);
+		kez_sh_w(0x030, kez_sh_p());
+	kez_sh_w(0x118, kez_one_plane() ? 0x100 : 0x10100);
 	kez_sh_white_tail(KEZ_SPA_ROW_WHITE);
 	if (ImagePipeline_MPS_MODE)
-		se_w(0x010, kez_apc_next_table(h));
+		kez_sh_w(0x010, kez_apc_next_table(h));
 
 	asic_reg_IMAGE_INTR_ENB(KEZ_APC_INT, 1);
-	se_w(0x100, cw);
-	se_w(0x018, flags | 0x2000 | (u32)ImagePipeline_MPS_MODE << 14);
+	kez_sh_w(0x100, cw);
+	kez_sh_w(0x018, flags | 0x2000 | (u32)ImagePipeline_MPS_MODE << 14);
 }
 
 /* New line gains from the job's readings against the side's stored grey reference. */
@@ -135,8 +135,8 @@ void kez_imagepipe_AutoPageCalibrationCheck(u8 side)
 {
 	const struct kez_sh_head *h = &kez_sh_heads[side ? 1 : 0];
 
-	se_f(0x018, 0x10000, 0);
-	se_f(0x018, 0x20000, 0);
+	kez_sh_f(0x018, 0x10000, 0);
+	kez_sh_f(0x018, 0x20000, 0);
 	if (!ImagePipeline_MPS_MODE)
 		kez_apc_gains(h);
 	else

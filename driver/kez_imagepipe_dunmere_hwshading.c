@@ -67,22 +67,22 @@ const struct kez_sh_head kez_sh_heads[2] = {
  * Helpers shared with the auto page calibration
  * ========================================================================================== */
 
-u32 kez_div(u32 a, u32 b)
+u32 kez_sh_div(u32 a, u32 b)
 {
 	return b ? a / b : 0;
 }
 
-void se_w(u32 off, u32 value)
+void kez_sh_w(u32 off, u32 value)
 {
 	asic_reg_write32(SH_REG(off), value);
 }
 
-void se_f(u32 off, u32 mask, u32 value)
+void kez_sh_f(u32 off, u32 mask, u32 value)
 {
 	asic_reg_w(SH_REG(off), mask, value);
 }
 
-u32 se_r(u32 off)
+u32 kez_sh_r(u32 off)
 {
 	return asic_reg_read32(SH_REG(off));
 }
@@ -132,10 +132,10 @@ static void kez_sh_dark_sampling(u32 row, u32 n)
 {
 	const u8 *r = SPASetting_Table[row];
 
-	se_f(0x124, 0xFFF000, 0x300 | r[SPA_A] | r[SPA_B] << 4);
-	se_w(0x104, r[SPA_F] << 8 | (n / r[SPA_G] - 1) << 16);
-	se_f(0x108, 0xFF, r[SPA_E]);
-	se_w(0x10C, r[SPA_C] << 8 | r[SPA_D] << 16);
+	kez_sh_f(0x124, 0xFFF000, 0x300 | r[SPA_A] | r[SPA_B] << 4);
+	kez_sh_w(0x104, r[SPA_F] << 8 | (n / r[SPA_G] - 1) << 16);
+	kez_sh_f(0x108, 0xFF, r[SPA_E]);
+	kez_sh_w(0x10C, r[SPA_C] << 8 | r[SPA_D] << 16);
 }
 
 /* A row applied as white sampling over n words. */
@@ -143,8 +143,8 @@ static void kez_sh_white_sampling(u32 row, u32 n)
 {
 	const u8 *r = SPASetting_Table[row];
 
-	se_w(0x124, 0x300 | r[SPA_A] | r[SPA_B] << 4);
-	se_w(0x118, r[SPA_F] << 8 | (n / r[SPA_G] - 1) << 16);
+	kez_sh_w(0x124, 0x300 | r[SPA_A] | r[SPA_B] << 4);
+	kez_sh_w(0x118, r[SPA_F] << 8 | (n / r[SPA_G] - 1) << 16);
 	kez_sh_white_tail(row);
 }
 
@@ -153,8 +153,8 @@ void kez_sh_white_tail(u32 row)
 {
 	const u8 *r = SPASetting_Table[row];
 
-	se_f(0x11C, 0xFF, r[SPA_E]);
-	se_w(0x120, r[SPA_C] << 8 | r[SPA_D] << 16);
+	kez_sh_f(0x11C, 0xFF, r[SPA_E]);
+	kez_sh_w(0x120, r[SPA_C] << 8 | r[SPA_D] << 16);
 }
 
 /* The automatic grey reference's block count of a row: pixels per (a + b + 0x22) x 2. */
@@ -167,23 +167,23 @@ u32 kez_sh_block_divisor(u32 row)
 
 void kez_sh_engine_reset(void)
 {
-	se_w(0x018, 0x40);
-	se_w(0x100, 4);
-	se_w(0x018, 0);
-	se_w(0x100, 0);
+	kez_sh_w(0x018, 0x40);
+	kez_sh_w(0x100, 4);
+	kez_sh_w(0x018, 0);
+	kez_sh_w(0x100, 0);
 }
 
 /* SE+0x138: the automatic grey reference's block count k and its reciprocal. */
 void kez_sh_block_count(u32 k)
 {
 	k &= 0xFFFF;
-	se_w(0x138, k << 16 | kez_div(k / 2 + 0x10000, k));
+	kez_sh_w(0x138, k << 16 | kez_sh_div(k / 2 + 0x10000, k));
 }
 
 /* A 16-bit gain field's value: a quotient above 0xFFFF would wrap to a small gain. */
 u32 kez_sh_gain(u32 num, u32 reading)
 {
-	u32 g = kez_div(num, reading);
+	u32 g = kez_sh_div(num, reading);
 
 	return g > 0xFFFF ? 0xFFFF : g;
 }
@@ -203,7 +203,7 @@ void kez_sh_targets(const struct kez_sh_head *h)
 			*h->gains[c] = kez_sh_gain(target << 15, 255);
 			field = 255;
 		}
-		se_f(0x3C, masks[c], field);
+		kez_sh_f(0x3C, masks[c], field);
 	}
 }
 
@@ -261,14 +261,14 @@ static u32 kez_ref_white_dest(const struct kez_sh_head *h, int flag)
 static void kez_ref_areas(const struct kez_sh_head *h, u32 kind, int flag)
 {
 	int white = kind == KEZ_REF_WHITE;
+	u32 dest = white ? kez_ref_white_dest(h, flag) : kez_sh_ref(kez_ref_area(kind, h));
 
-	se_w(0x110, KEZ_DRAM_WORD(h->spa));
+	kez_sh_w(0x110, KEZ_DRAM_WORD(h->spa));
 	if (white)
-		se_r(0x110);
-	se_w(kez_ref_dest(kind), white ? kez_ref_white_dest(h, flag) :
-					 kez_sh_ref(kez_ref_area(kind, h)));
+		kez_sh_r(0x110);
+	kez_sh_w(kez_ref_dest(kind), dest);
 	if (white)
-		se_r(0x08);
+		kez_sh_r(0x08);
 }
 
 static void kez_reference_job(u32 kind, int flag)
@@ -282,10 +282,10 @@ static void kez_reference_job(u32 kind, int flag)
 	ip_field(0x00, 0x30, 1);
 	kez_sh_engine_reset();
 	if (kind == KEZ_REF_BLACK) {
-		se_w(0x124, 0x300000);
-		se_w(0x104, (kez_sh_p() / 48 - 1) << 16 | 0x2F00);
-		se_f(0x108, 0xFF, 0x0F);
-		se_w(0x10C, 0x182000);
+		kez_sh_w(0x124, 0x300000);
+		kez_sh_w(0x104, (kez_sh_p() / 48 - 1) << 16 | 0x2F00);
+		kez_sh_f(0x108, 0xFF, 0x0F);
+		kez_sh_w(0x10C, 0x182000);
 	} else if (kind == KEZ_REF_GREY) {
 		kez_sh_dark_sampling(KEZ_SPA_ROW_GREY, kez_sh_p());
 	} else {
@@ -295,8 +295,8 @@ static void kez_reference_job(u32 kind, int flag)
 	if (kez_sh_top_mode()) {
 		kez_ref_areas(KEZ_SH_TOP, kind, flag);
 		if (dual && !white) {
-			se_w(0x12C, KEZ_DRAM_WORD(KEZ_SH_BTN_SPA));
-			se_w(0x130, kez_sh_ref(kez_ref_area(kind, KEZ_SH_BTM)));
+			kez_sh_w(0x12C, KEZ_DRAM_WORD(KEZ_SH_BTN_SPA));
+			kez_sh_w(0x130, kez_sh_ref(kez_ref_area(kind, KEZ_SH_BTM)));
 		}
 	} else if (MODE_IS(6, 9, 14) || (white && ScanMode == 0)) {
 		kez_ref_areas(KEZ_SH_BTM, kind, flag);
@@ -306,18 +306,18 @@ static void kez_reference_job(u32 kind, int flag)
 	}
 	/* the white job writes it just before the soft reset instead */
 	if (head && !white)
-		se_w(0x018, ctrl);
+		kez_sh_w(0x018, ctrl);
 
-	se_w(0x100, cw);
+	kez_sh_w(0x100, cw);
 	asic_reg_IMAGE_INTR_ENB(KEZ_SH_INT_SAMPLE, 1);
 	if (white && dual && kez_sh_top_mode()) {
-		se_w(0x12C, KEZ_DRAM_WORD(KEZ_SH_BTN_SPA));
-		se_w(0x130, kez_sh_ref(KEZ_SHA_BTN_WH));
+		kez_sh_w(0x12C, KEZ_DRAM_WORD(KEZ_SH_BTN_SPA));
+		kez_sh_w(0x130, kez_sh_ref(KEZ_SHA_BTN_WH));
 	}
 	if (white)
-		se_w(0x018, ctrl);
+		kez_sh_w(0x018, ctrl);
 	kez_imagepipe_FwSoftReset();
-	se_w(0x100, (cw | (kind == KEZ_REF_BLACK ? 3 : 1)) + (dual ? 0x10000 : 0));
+	kez_sh_w(0x100, (cw | (kind == KEZ_REF_BLACK ? 3 : 1)) + (dual ? 0x10000 : 0));
 }
 
 void kez_imagepipe_hw_shading_white(u8 flag)
@@ -401,8 +401,8 @@ static void kez_sh_mode_wwr(void)
 	for (i = 0; i < KEZ_SH_WORDS_COLOUR; i++) {
 		u32 a = wh[i] - bk[i];
 		u32 w = fb[i] - bk[i];
-		u32 hi = kez_div((a >> 16) << 13, w >> 16) & 0xFFFF;
-		u32 lo = kez_div((a & 0xFFFF) << 13, w & 0xFFFF) & 0xFFFF;
+		u32 hi = kez_sh_div((a >> 16) << 13, w >> 16) & 0xFFFF;
+		u32 lo = kez_sh_div((a & 0xFFFF) << 13, w & 0xFFFF) & 0xFFFF;
 
 		wwr[i] = hi << 16 | lo;
 	}
@@ -440,11 +440,11 @@ void kez_imagepipe_hw_shading_aggr(u8 side)
 	u32 r, g, b;
 	int pass;
 
-	se_w(0x124, 0x300 | SPASetting_Table[KEZ_SPA_ROW_WHITE][SPA_A] |
+	kez_sh_w(0x124, 0x300 | SPASetting_Table[KEZ_SPA_ROW_WHITE][SPA_A] |
 		    SPASetting_Table[KEZ_SPA_ROW_WHITE][SPA_B] << 4);
-	kez_sh_block_count(kez_div(SEPixelNumber, kez_sh_block_divisor(KEZ_SPA_ROW_WHITE)) + 1);
-	se_w(0x030, kez_sh_p());
-	se_w(0x118, kez_one_plane() ? 0x100 : 0x10100);
+	kez_sh_block_count(kez_sh_div(SEPixelNumber, kez_sh_block_divisor(KEZ_SPA_ROW_WHITE)) + 1);
+	kez_sh_w(0x030, kez_sh_p());
+	kez_sh_w(0x118, kez_one_plane() ? 0x100 : 0x10100);
 	kez_sh_white_tail(KEZ_SPA_ROW_WHITE);
 	if (side > 1)
 		return;
@@ -453,12 +453,12 @@ void kez_imagepipe_hw_shading_aggr(u8 side)
 	result = side ? p_aGGR_BOTTOM : p_aGGR_TOP;
 	*check = 0;
 	kez_sh_engine_reset();
-	se_w(0x110, KEZ_DRAM_WORD(h->spa));
-	se_w(0x000, KEZ_DRAM_WORD(h->ggr));
-	se_w(0x100, cw);
+	kez_sh_w(0x110, KEZ_DRAM_WORD(h->spa));
+	kez_sh_w(0x000, KEZ_DRAM_WORD(h->ggr));
+	kez_sh_w(0x100, cw);
 	kez_sh_arm(KEZ_SH_INT_SAMPLE);
 	kez_imagepipe_FwSoftReset();
-	se_w(0x100, cw | 1);
+	kez_sh_w(0x100, cw | 1);
 	/* A wait that did not see the end leaves results that were never written: a failure. */
 	if (kez_sh_wait(KEZ_SH_INT_SAMPLE, side ? "BTM AGGR" : "TOP AGGR")) {
 		*check = 1;
@@ -486,11 +486,11 @@ void kez_imagepipe_hw_shading_ggr_poll(u8 side)
 
 	if (side > 1)
 		return;
-	se_w(0x13C, 0x36FFFF);
-	se_w(0x000, KEZ_DRAM_WORD(kez_sh_heads[side].ggr));
-	se_w(0x030, kez_sh_p());
-	se_w(0x100, 0x80000000);
-	se_w(0x100, 0x80000080);
+	kez_sh_w(0x13C, 0x36FFFF);
+	kez_sh_w(0x000, KEZ_DRAM_WORD(kez_sh_heads[side].ggr));
+	kez_sh_w(0x030, kez_sh_p());
+	kez_sh_w(0x100, 0x80000000);
+	kez_sh_w(0x100, 0x80000080);
 	deadline = jiffies + KEZ_SHADING_JOB_SECONDS * HZ;
 	while (!asic_reg_r(SH_REG(0x100), 0x100)) {
 		if (time_after(jiffies, deadline)) {
@@ -498,10 +498,10 @@ void kez_imagepipe_hw_shading_ggr_poll(u8 side)
 			break;
 		}
 		msleep(1);
-		se_f(0x100, 0x2000, 1);
+		kez_sh_f(0x100, 0x2000, 1);
 	}
 	asic_reg_IMAGE_INTR_ENB(KEZ_SH_INT_POLL, 0);
-	se_w(0x100, 0);
+	kez_sh_w(0x100, 0);
 	if (timed_out) {
 		printk(KERN_INFO "f:error-ggr poll: the pass did not end in %d s, engine reset\n",
 		       KEZ_SHADING_JOB_SECONDS);
@@ -516,17 +516,17 @@ void kez_imagepipe_hw_shading_ggr_poll(u8 side)
 static void kez_ggr_head(const struct kez_sh_head *h)
 {
 	kez_sh_engine_reset();
-	se_w(0x034, KEZ_DRAM_WORD(h->gybk));
-	se_w(0x00C, kez_sh_ref(h->bk));
-	se_w(0x004, kez_sh_ref(h->gy));
-	se_w(0x000, KEZ_DRAM_WORD(h->ggr));
-	se_r(0x000);
-	se_w(0x030, kez_one_plane() ? SEPixelNumber : SEPixelNumber * ScanInChannelNum);
-	se_w(0x100, 0x80000000);
-	se_w(0x018, 0x900);
+	kez_sh_w(0x034, KEZ_DRAM_WORD(h->gybk));
+	kez_sh_w(0x00C, kez_sh_ref(h->bk));
+	kez_sh_w(0x004, kez_sh_ref(h->gy));
+	kez_sh_w(0x000, KEZ_DRAM_WORD(h->ggr));
+	kez_sh_r(0x000);
+	kez_sh_w(0x030, kez_one_plane() ? SEPixelNumber : SEPixelNumber * ScanInChannelNum);
+	kez_sh_w(0x100, 0x80000000);
+	kez_sh_w(0x018, 0x900);
 	kez_sh_arm(KEZ_SH_INT_GGR);
 	kez_imagepipe_FwSoftReset();
-	se_w(0x018, 0x904);
+	kez_sh_w(0x018, 0x904);
 	kez_sh_wait(KEZ_SH_INT_GGR, "ggr");
 }
 
@@ -540,12 +540,12 @@ void kez_imagepipe_hw_shading_ggr(void)
 
 static void kez_flat_head(const struct kez_sh_head *h)
 {
-	se_w(0x000, KEZ_DRAM_WORD(h->ggr));
-	se_w(0x024, KEZ_DRAM_WORD(h->flat));
+	kez_sh_w(0x000, KEZ_DRAM_WORD(h->ggr));
+	kez_sh_w(0x024, KEZ_DRAM_WORD(h->flat));
 	kez_sh_engine_reset();
 	kez_sh_arm(KEZ_SH_INT_FLAT);
 	kez_imagepipe_FwSoftReset();
-	se_f(0x018, 0x1, 1);
+	kez_sh_f(0x018, 0x1, 1);
 	kez_sh_wait(KEZ_SH_INT_FLAT, "flat");
 }
 
@@ -555,9 +555,9 @@ void kez_imagepipe_hw_shading_flat(void)
 	int one = kez_one_plane();
 
 	printk("FlatPixelNumber = %d\n", n);
-	se_w(0x030, one ? n : 3 * n);
-	se_f(0x100, 0x8000, one);
-	se_f(0x018, 0x80, !one);
+	kez_sh_w(0x030, one ? n : 3 * n);
+	kez_sh_f(0x100, 0x8000, one);
+	kez_sh_f(0x018, 0x80, !one);
 	if (kez_sh_top_mode())
 		kez_flat_head(KEZ_SH_TOP);
 	if (kez_sh_bottom_mode())
@@ -575,17 +575,17 @@ static int kez_sh_table_in_dram(const struct kez_sh_head *h)
 static void kez_gnx_input(const struct kez_sh_head *h)
 {
 	if (ScannerProcessImage == 216 || (ScannerProcessImage == 226 && h->side == 1)) {
-		se_w(0x008, ScannerProcessImage == 216 ? kez_sh_ref(h->wh) :
-							 KEZ_DRAM_WORD(KEZ_SH_TOP_WH_FB));
-		se_f(0x018, 0x20, 1);
-		se_f(0x018, 0x10, 0);
+		kez_sh_w(0x008, ScannerProcessImage == 216 ? kez_sh_ref(h->wh) :
+				KEZ_DRAM_WORD(KEZ_SH_TOP_WH_FB));
+		kez_sh_f(0x018, 0x20, 1);
+		kez_sh_f(0x018, 0x10, 0);
 	} else if (JOB_IS(217, 221, 213, 218)) {
-		se_w(0x038, KEZ_DRAM_WORD(h->whbk));
-		se_w(0x000, KEZ_DRAM_WORD(ScannerProcessImage == 213 ? h->flat : h->ggr));
-		se_r(0x000);
-		se_f(0x018, 0x800, 1);
-		se_f(0x018, 0x20, 0);
-		se_f(0x018, 0x10, 1);
+		kez_sh_w(0x038, KEZ_DRAM_WORD(h->whbk));
+		kez_sh_w(0x000, KEZ_DRAM_WORD(ScannerProcessImage == 213 ? h->flat : h->ggr));
+		kez_sh_r(0x000);
+		kez_sh_f(0x018, 0x800, 1);
+		kez_sh_f(0x018, 0x20, 0);
+		kez_sh_f(0x018, 0x10, 1);
 	} else {
 		printk(KERN_INFO "f:error-Vantor does not support WGR mode!!\n");
 	}
@@ -593,31 +593,31 @@ static void kez_gnx_input(const struct kez_sh_head *h)
 
 static void kez_gnx_head(const struct kez_sh_head *h)
 {
-	se_w(0x018, h->side ? 0x1000 : 0);
+	kez_sh_w(0x018, h->side ? 0x1000 : 0);
 	ip_field(0x100 + h->ip, 0x6, 0);
 	if (kez_one_plane()) {
-		se_w(0x030, SEPixelNumber);
-		se_f(0x100, 0x8000, 1);
+		kez_sh_w(0x030, SEPixelNumber);
+		kez_sh_f(0x100, 0x8000, 1);
 	} else {
-		se_w(0x030, SEPixelNumber * ScanInChannelNum);
-		se_f(0x100, 0x8000, 0);
+		kez_sh_w(0x030, SEPixelNumber * ScanInChannelNum);
+		kez_sh_f(0x100, 0x8000, 0);
 	}
-	se_r(0x030);
-	se_f(0x100, 0x70000002, 0);
-	se_f(0x018, 0x100, 0);
+	kez_sh_r(0x030);
+	kez_sh_f(0x100, 0x70000002, 0);
+	kez_sh_f(0x018, 0x100, 0);
 	kez_sh_targets(h);
 	if (kez_sh_table_in_dram(h)) {
-		se_f(0x018, 0x200, 0);
-		se_w(0x010, KEZ_DRAM_WORD(h->gnx2));
+		kez_sh_f(0x018, 0x200, 0);
+		kez_sh_w(0x010, KEZ_DRAM_WORD(h->gnx2));
 	} else {
-		se_f(0x018, 0x200, 1);
+		kez_sh_f(0x018, 0x200, 1);
 	}
-	se_w(0x00C, kez_sh_ref(h->bk));
+	kez_sh_w(0x00C, kez_sh_ref(h->bk));
 	kez_gnx_input(h);
 	kez_sh_arm(KEZ_SH_INT_GNX);
-	se_f(0x018, 0x400, 0);
+	kez_sh_f(0x018, 0x400, 0);
 	kez_imagepipe_FwSoftReset();
-	se_f(0x018, 0x8, 1);
+	kez_sh_f(0x018, 0x8, 1);
 	kez_sh_wait(KEZ_SH_INT_GNX, "gnx");
 	if (ScannerProcessImage == 216)
 		kez_imagepipe_copy_shading_table(h->side);
@@ -670,17 +670,17 @@ void kez_sh_line_gains(const struct kez_sh_head *h, u32 r, u32 g, u32 b)
 
 static void kez_sh_common(void)
 {
-	se_f(0x018, 0x400, 0);
+	kez_sh_f(0x018, 0x400, 0);
 	SEPixelNumber = kez_sh_pixels();
 	kez_sh_select_tables();
 	kez_sh_line_gains(KEZ_SH_TOP, 0x8000, 0x8000, 0x8000);
 	kez_sh_line_gains(KEZ_SH_BTM, 0x8000, 0x8000, 0x8000);
-	se_f(0x14C, 0xFF, 0);
-	se_f(0x14C, 0xFF00, 0);
+	kez_sh_f(0x14C, 0xFF, 0);
+	kez_sh_f(0x14C, 0xFF00, 0);
 	ip_field(0x08, 0xFFFF, 0);
-	se_f(0x100, 0x80000, 0);
-	se_f(0x150, 0x1FFFF, 0);
-	se_f(0x018, 0x40000, 0);
+	kez_sh_f(0x100, 0x80000, 0);
+	kez_sh_f(0x150, 0x1FFFF, 0);
+	kez_sh_f(0x018, 0x40000, 0);
 }
 
 /* The pipeline's shading correction of one head for an ordinary scan. */
@@ -691,7 +691,7 @@ static void kez_sh_correct_head(const struct kez_sh_head *h)
 	kez_sh_line_gains(h, *h->gains[0], *h->gains[1], *h->gains[2]);
 	ip_field(ctl, 0x6, 0);
 	ip_field(0x00, 0x30, 1);
-	se_f(0x018, 0x1000, h->side);
+	kez_sh_f(0x018, 0x1000, h->side);
 	if (kez_sh_table_in_dram(h)) {
 		ip_field(ctl, 0x10, 0);
 		if (ImagePipeline_MULTI_PAGE_SHADING_MODE) {
@@ -722,9 +722,9 @@ static void kez_sh_ordinary_scan(void)
 		return;
 	}
 	if (ImagePipeline_MULTI_PAGE_SHADING_MODE == 1 && ScanMode == 4) {
-		se_f(0x100, 0x80000, 1);
-		se_f(0x150, 0x1FFFF, 600);
-		se_f(0x018, 0x40000, 0);
+		kez_sh_f(0x100, 0x80000, 1);
+		kez_sh_f(0x150, 0x1FFFF, 600);
+		kez_sh_f(0x018, 0x40000, 0);
 	}
 	if (kez_sh_top_mode())
 		kez_sh_correct_head(KEZ_SH_TOP);

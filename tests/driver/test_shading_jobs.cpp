@@ -260,7 +260,9 @@ TEST_F(ShadingJobs, EachModeRunsItsJobsHeadByHead) {
         int wgr_messages;
     };
     const std::vector<Row> rows = {
-        {221, 4, {{ggr, 0}, {ggr, 1}, {agr, 0}, {poll, 0}, {agr, 1}, {poll, 1}, {gnx, 0}, {gnx, 1}}, 0},
+        {221, 4,
+         {{ggr, 0}, {ggr, 1}, {agr, 0}, {poll, 0}, {agr, 1}, {poll, 1}, {gnx, 0}, {gnx, 1}},
+         0},
         {218, 4, {{ggr, 0}, {ggr, 1}, {agr, 0}, {agr, 1}, {gnx, 0}, {gnx, 1}}, 0},
         {218, 5, {{ggr, 0}, {agr, 0}, {gnx, 0}}, 0},
         {221, 6, {{ggr, 1}, {agr, 1}, {poll, 1}, {gnx, 1}}, 0},
@@ -535,7 +537,8 @@ TEST_F(ShadingJobs, WhiteToWhiteRatioPerHalfWithZeroDivisors) {
     }
     words(KEZ_SH_TOP_WWR)[kColourWords] = kSentinel;
     run(job(4, 224));
-    for (u32 i = 0; i < kColourWords; i++) ASSERT_EQ(words(KEZ_SH_TOP_WWR)[i], rows[i % n].wwr) << i;
+    for (u32 i = 0; i < kColourWords; i++)
+        ASSERT_EQ(words(KEZ_SH_TOP_WWR)[i], rows[i % n].wwr) << i;
     EXPECT_EQ(words(KEZ_SH_TOP_WWR)[kColourWords], kSentinel);
 }
 
@@ -554,7 +557,8 @@ TEST_F(ShadingJobs, ScaleByTheRatioPerHalf) {
     }
     words(KEZ_SH_BTN_WHBK)[kColourWords] = kSentinel;
     run(job(4, 225));
-    for (u32 i = 0; i < kColourWords; i++) ASSERT_EQ(words(KEZ_SH_BTN_WHBK)[i], rows[i % 3].out) << i;
+    for (u32 i = 0; i < kColourWords; i++)
+        ASSERT_EQ(words(KEZ_SH_BTN_WHBK)[i], rows[i % 3].out) << i;
     EXPECT_EQ(words(KEZ_SH_BTN_WHBK)[kColourWords], kSentinel);
 }
 
