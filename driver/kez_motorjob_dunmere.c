@@ -420,19 +420,14 @@ void kez_motorjob_MotorJob_Table(unsigned long arg, u32 mode)
 }
 
 /* The command wrappers of 144 to 150: one mode each. */
-#define KEZ_MOTOR_COMMAND(name, fn, mode) \
-	void name(unsigned long arg, unsigned int cmd, unsigned long arg2) \
-	{ \
-		fn(arg, mode); \
-	}
 
-KEZ_MOTOR_COMMAND(kezbsp_get_motor_setting_param_from_AP, kez_motorjob_MotorJob_Set, 0)
-KEZ_MOTOR_COMMAND(kezbsp_get_motor_setting_param, kez_motorjob_MotorJob_Set, 1)
-KEZ_MOTOR_COMMAND(kezbsp_set_motor_setting_param, kez_motorjob_MotorJob_Set, 2)
-KEZ_MOTOR_COMMAND(kezbsp_get_motor_param0_from_AP, kez_motorjob_MotorJob_Table, 0)
-KEZ_MOTOR_COMMAND(kezbsp_get_motor_param1_from_AP, kez_motorjob_MotorJob_Table, 1)
-KEZ_MOTOR_COMMAND(kezbsp_get_motor_table, kez_motorjob_MotorJob_Table, 2)
-KEZ_MOTOR_COMMAND(kezbsp_set_motor_table, kez_motorjob_MotorJob_Table, 3)
+KEZ_CMD_VARIANT(kezbsp_get_motor_setting_param_from_AP, kez_motorjob_MotorJob_Set, 0)
+KEZ_CMD_VARIANT(kezbsp_get_motor_setting_param, kez_motorjob_MotorJob_Set, 1)
+KEZ_CMD_VARIANT(kezbsp_set_motor_setting_param, kez_motorjob_MotorJob_Set, 2)
+KEZ_CMD_VARIANT(kezbsp_get_motor_param0_from_AP, kez_motorjob_MotorJob_Table, 0)
+KEZ_CMD_VARIANT(kezbsp_get_motor_param1_from_AP, kez_motorjob_MotorJob_Table, 1)
+KEZ_CMD_VARIANT(kezbsp_get_motor_table, kez_motorjob_MotorJob_Table, 2)
+KEZ_CMD_VARIANT(kezbsp_set_motor_table, kez_motorjob_MotorJob_Table, 3)
 
 /* ==========================================================================================
  * Command 24: speed correction

@@ -161,6 +161,13 @@ static u8 *kez_rec_alloc(size_t size)
 	return rec;
 }
 
+/* Copies a record to the caller (when the range is valid) and frees it. */
+static void kez_rec_give(unsigned long arg, u8 *rec, size_t size)
+{
+	kez_give_record(arg, rec, size);
+	kfree(rec);
+}
+
 /* A record of size bytes from the caller; NULL (reported) when there is no memory or the copy
  * fails, and then the command is not carried out. */
 static u8 *kez_rec_take(unsigned long arg, size_t size)
@@ -216,7 +223,7 @@ void add_CropInfo_queue(u8 side)
 
 /* Commands 80, 81: the next queued crop record of the side with the fields added on the way
  * out. An empty queue is reported and the slot at the read index goes out all the same. */
-static void kez_scanflow_crop_read(u8 side, unsigned long arg)
+static void kez_scanflow_crop_read(unsigned long arg, u8 side)
 {
 	const struct kez_crop_side *s = kez_crop_side_of(side);
 	u8 *rec = kez_rec_alloc(KEZ_CROP_RECORD_SIZE);
@@ -242,13 +249,12 @@ static void kez_scanflow_crop_read(u8 side, unsigned long arg)
 	for (i = 0; i < KEZ_BG_BOUNDARIES; i++)
 		kez_rec_put(rec, KEZ_CROP_BG_RANGES + 2 * i, 2, uBGSectRange[i]);
 
-	kez_give_record(arg, rec, KEZ_CROP_RECORD_SIZE);
-	kfree(rec);
+	kez_rec_give(arg, rec, KEZ_CROP_RECORD_SIZE);
 }
 
 /* Commands 82, 83: the crop record that user space computed; a record that closes a page moves
  * the side's result slot and page counter on, then the deskew window is programmed from it. */
-static void kez_scanflow_crop_write(u8 side, unsigned long arg)
+static void kez_scanflow_crop_write(unsigned long arg, u8 side)
 {
 	const struct kez_crop_side *s = kez_crop_side_of(side);
 	u8 *rec = kez_rec_take(arg, KEZ_CROP_RECORD_SIZE);
@@ -270,12 +276,12 @@ static void kez_scanflow_crop_write(u8 side, unsigned long arg)
 }
 
 /* Commands 84, 85 and 90, 91: whether the calculation of the side has been requested. */
-static void kez_scanflow_crop_ready(u8 side, unsigned long arg)
+static void kez_scanflow_crop_ready(unsigned long arg, u8 side)
 {
 	kez_put_result(arg, READ_ONCE(*kez_crop_side_of(side)->crop_start) == 1);
 }
 
-static void kez_scanflow_ocr_ready(u8 side, unsigned long arg)
+static void kez_scanflow_ocr_ready(unsigned long arg, u8 side)
 {
 	kez_put_result(arg, READ_ONCE(*kez_crop_side_of(side)->ocr_start) == 1);
 }
@@ -286,7 +292,7 @@ static void kez_scanflow_ocr_ready(u8 side, unsigned long arg)
 
 /* Commands 86, 87: the content box of the side's next page-analysis entry; the read index moves
  * on without an empty check, so that it stays paired with the writer page by page. */
-static void kez_scanflow_ocr_read(u8 side, unsigned long arg)
+static void kez_scanflow_ocr_read(unsigned long arg, u8 side)
 {
 	const struct kez_crop_side *s = kez_crop_side_of(side);
 	u8 *rec = kez_rec_alloc(KEZ_OCR_RECORD_SIZE);
@@ -302,12 +308,11 @@ static void kez_scanflow_ocr_read(u8 side, unsigned long arg)
 	kez_rec_put(rec, KEZ_OCR_BUF6_BASE, 4, iBuf6BaseAddr);
 	rec[KEZ_OCR_PA_FLAGS] = entry[8];
 	WRITE_ONCE(*s->pa_rd, kez_queue_next(rd));
-	kez_give_record(arg, rec, KEZ_OCR_RECORD_SIZE);
-	kfree(rec);
+	kez_rec_give(arg, rec, KEZ_OCR_RECORD_SIZE);
 }
 
 /* Commands 88, 89: the orientation result of the side. */
-static void kez_scanflow_ocr_write(u8 side, unsigned long arg)
+static void kez_scanflow_ocr_write(unsigned long arg, u8 side)
 {
 	const struct kez_crop_side *s = kez_crop_side_of(side);
 	u8 *rec = kez_rec_take(arg, KEZ_OCR_RECORD_SIZE);
@@ -342,8 +347,7 @@ void kez_scanflow_fb_crop_read(unsigned long arg, unsigned int cmd, unsigned lon
 	kez_rec_put(rec, KEZ_FBCROP_PAGE_LINES, 2, kez_fb_page_lines());
 	kez_rec_fill(rec, kez_fbcrop_fields, ARRAY_SIZE(kez_fbcrop_fields), 0);
 	kez_rec_put(rec, KEZ_FBCROP_BUF1_BOTTOM, 4, iBuf1BaseAddrBottom);
-	kez_give_record(arg, rec, KEZ_FBCROP_RECORD_SIZE);
-	kfree(rec);
+	kez_rec_give(arg, rec, KEZ_FBCROP_RECORD_SIZE);
 }
 
 void kez_scanflow_fb_crop_finish1state(unsigned long arg, unsigned int cmd, unsigned long arg2)
@@ -399,21 +403,15 @@ u16 get_LineNo_queue(u8 side)
  * Command handlers, one per side
  * ========================================================================================== */
 
-#define KEZ_SIDE_CMD(name, routine, side) \
-	void name(unsigned long arg, unsigned int cmd, unsigned long arg2) \
-	{ \
-		routine(side, arg); \
-	}
-
-KEZ_SIDE_CMD(kezbsp_CropReadTop, kez_scanflow_crop_read, 0)
-KEZ_SIDE_CMD(kezbsp_CropReadBottom, kez_scanflow_crop_read, 1)
-KEZ_SIDE_CMD(kezbsp_CropWrTop, kez_scanflow_crop_write, 0)
-KEZ_SIDE_CMD(kezbsp_CropWrBottom, kez_scanflow_crop_write, 1)
-KEZ_SIDE_CMD(kezbsp_CropReadyTop, kez_scanflow_crop_ready, 0)
-KEZ_SIDE_CMD(kezbsp_CropReadyBottom, kez_scanflow_crop_ready, 1)
-KEZ_SIDE_CMD(kez_scanflow_ocr_read_top, kez_scanflow_ocr_read, 0)
-KEZ_SIDE_CMD(kez_scanflow_ocr_read_btm, kez_scanflow_ocr_read, 1)
-KEZ_SIDE_CMD(kez_scanflow_ocr_write_top, kez_scanflow_ocr_write, 0)
-KEZ_SIDE_CMD(kez_scanflow_ocr_write_btm, kez_scanflow_ocr_write, 1)
-KEZ_SIDE_CMD(kezbsp_OcrReadyTop, kez_scanflow_ocr_ready, 0)
-KEZ_SIDE_CMD(kezbsp_OcrReadyBottom, kez_scanflow_ocr_ready, 1)
+KEZ_CMD_VARIANT(kezbsp_CropReadTop, kez_scanflow_crop_read, 0)
+KEZ_CMD_VARIANT(kezbsp_CropReadBottom, kez_scanflow_crop_read, 1)
+KEZ_CMD_VARIANT(kezbsp_CropWrTop, kez_scanflow_crop_write, 0)
+KEZ_CMD_VARIANT(kezbsp_CropWrBottom, kez_scanflow_crop_write, 1)
+KEZ_CMD_VARIANT(kezbsp_CropReadyTop, kez_scanflow_crop_ready, 0)
+KEZ_CMD_VARIANT(kezbsp_CropReadyBottom, kez_scanflow_crop_ready, 1)
+KEZ_CMD_VARIANT(kez_scanflow_ocr_read_top, kez_scanflow_ocr_read, 0)
+KEZ_CMD_VARIANT(kez_scanflow_ocr_read_btm, kez_scanflow_ocr_read, 1)
+KEZ_CMD_VARIANT(kez_scanflow_ocr_write_top, kez_scanflow_ocr_write, 0)
+KEZ_CMD_VARIANT(kez_scanflow_ocr_write_btm, kez_scanflow_ocr_write, 1)
+KEZ_CMD_VARIANT(kezbsp_OcrReadyTop, kez_scanflow_ocr_ready, 0)
+KEZ_CMD_VARIANT(kezbsp_OcrReadyBottom, kez_scanflow_ocr_ready, 1)

@@ -20,6 +20,12 @@ extern "C" {
 	{ \
 		KEZ_TRACE_CALL(); \
 	}
+/* A command handler that hands its argument and one fixed value (a side, a mode) to fn. */
+#define KEZ_CMD_VARIANT(name, fn, value) \
+	void name(unsigned long arg, unsigned int cmd, unsigned long arg2) \
+	{ \
+		fn(arg, value); \
+	}
 /* A routine without arguments whose work is not filled in yet (the host build records it). */
 #define KEZ_STAGE_PENDING(name) \
 	void name(void) \
