@@ -2,7 +2,8 @@
  * engine's command input:
  *
  *   +0x498  threshold histogram port: a read FIFO of the page's 256 bins, each read gives the
- *           next bin; a read of the empty FIFO gives 0 and is counted as an underrun
+ *           next bin; a read of the empty FIFO gives the stored register value (as a
+ *           register dump reads it) and is counted as an underrun
  *   +0x58C  data-rearrange command word of one page; bit 4 reads 1 while the engine's command
  *           input is full (set by the test). Every write is kept, in order.
  *

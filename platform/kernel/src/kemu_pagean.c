@@ -20,14 +20,14 @@ static u32 *words;
 static size_t word_count, word_cap;
 static unsigned long words_while_full;
 
+/* An empty FIFO reads as the plain register (what a register dump expects to see). */
 static u32 histogram_read(unsigned long phys, u32 stored, void *ctx)
 {
 	(void)phys;
-	(void)stored;
 	(void)ctx;
 	if (!bins_left) {
 		underruns++;
-		return 0;
+		return stored;
 	}
 	bins_left--;
 	bin_reads++;
