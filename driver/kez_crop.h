@@ -53,7 +53,9 @@ extern u16 iBtmLineNo_queue[KEZ_SIDE_QUEUE_LEN];
 /* Crop start points of the last crop-done interrupt of each side. */
 extern s32 SP_TOP_L_Y1, SP_TOP_L_Y2, SP_TOP_R_Y1, SP_TOP_R_Y2;
 extern s32 SP_BTM_L_Y1, SP_BTM_L_Y2, SP_BTM_R_Y1, SP_BTM_R_Y2;
-/* The crop record that user space sent back, while its deskew is programmed; else NULL. */
+/* The crop record that user space sent back, while its deskew is programmed; else NULL. Set
+ * and used with preemption off (the engine's processor has one core), so that a second caller
+ * of the crop commands cannot replace it, and free it, in between. */
 extern u8 *m_CropInfo;
 
 /* Queues the side's crop measurement (0 top, 1 bottom) when its crop event is complete. */

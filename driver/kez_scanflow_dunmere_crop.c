@@ -8,6 +8,7 @@
  * is written before its write index moves.
  */
 #include <linux/kernel.h>
+#include <linux/preempt.h>
 #include <linux/slab.h>
 #include <linux/string.h>
 #include <linux/uaccess.h>
@@ -269,9 +270,11 @@ static void kez_scanflow_crop_write(unsigned long arg, u8 side)
 		*s->auto_slot = slot + 1 >= KEZ_PAGE_SLOTS ? 0 : slot + 1;
 		(*s->page_index)++;
 	}
+	preempt_disable();
 	m_CropInfo = rec;
 	cal_DeskewAngle(side, ImagePipeline_AUTO_CROPPING ? 1 : 0);
 	m_CropInfo = NULL;
+	preempt_enable();
 	kfree(rec);
 }
 
