@@ -15,11 +15,5 @@ KEZ_STAGE_PENDING(kez_scanflow_scan_check)
 /* Crop, OCR and line-number hand-off and the deskew window are in
  * kez_scanflow_dunmere_crop.c and kez_scanflow_dunmere_deskew.c. */
 
-KEZ_CMD_PENDING(kez_scanflow_scanstart)
-KEZ_CMD_PENDING(kez_scanflow_scanstop)
-KEZ_CMD_PENDING(kez_scanflow_lamp1_pwm_carry)
-KEZ_CMD_PENDING(kez_scanflow_lamp1_pwm_thresh)
-KEZ_CMD_PENDING(kez_scanflow_lamp2_pwm_carry)
-KEZ_CMD_PENDING(kez_scanflow_lamp2_pwm_thresh)
-KEZ_CMD_PENDING(kez_scanflow_lamp1_time)
-KEZ_CMD_PENDING(kez_scanflow_lamp2_time)
+/* Scan start and stop, the block-status ring and the water marks are in
+ * kez_scanflow_dunmere_start.c, _records.c and _water.c. */

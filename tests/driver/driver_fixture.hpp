@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/records.hpp"
 #include "kemu/kemu.h"
@@ -68,6 +69,14 @@ protected:
     static unsigned long sh(unsigned long off) { return SHADING_ENGINE_REGISTER_PHYS + off; }
     static unsigned long intc(unsigned long off) { return KEMU_INTC_PHYS + off; }
     static std::string trace() { return kez_test::trace(); }
+    // The values written to a register, in order, since the access log was last cleared.
+    static std::vector<u32> writes_of(unsigned long phys) {
+        std::vector<u32> v;
+        for (size_t i = 0; i < kemu_log_count(); i++)
+            if (kemu_log_at(i)->write && kemu_log_at(i)->phys == phys)
+                v.push_back(kemu_log_at(i)->value);
+        return v;
+    }
     struct file* file = nullptr;
 };
 

@@ -40,9 +40,10 @@ TEST_F(Driver, NumbersOutsideTheTableOrEmptySlotsDoNothingAndReturnOne) {
     for (u32 w : buf) EXPECT_EQ(w, 0x5A5A5A5Au);
     EXPECT_EQ(kemu_log_count(), 0u);
     EXPECT_EQ(trace(), "");
-    // A filled slot gets (arg, number, arg).
-    EXPECT_EQ(cmd(48, buf), 1);
-    EXPECT_EQ(trace(), "kez_scanflow_scanstart");
+    // A filled slot gets (arg, number, arg): command 192 writes its argument's value.
+    kemu_reg_set(sf(0x0C), 0);
+    EXPECT_EQ(cmd(192, 0x123ul), 1);
+    EXPECT_EQ(kemu_reg(sf(0x0C)), 0x123u);
 }
 
 TEST_F(Driver, HardwareVersionMapsToTheCheckCode) {

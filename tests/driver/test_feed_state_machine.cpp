@@ -105,13 +105,6 @@ protected:
         }
         return m;
     }
-    static std::vector<u32> writes_of(unsigned long phys) {
-        std::vector<u32> v;
-        for (size_t i = 0; i < kemu_log_count(); i++)
-            if (kemu_log_at(i)->write && kemu_log_at(i)->phys == phys)
-                v.push_back(kemu_log_at(i)->value);
-        return v;
-    }
     // A service command run with the engine polled in 50 us steps.
     long service(unsigned int c, const void* p) {
         kemu_set_block_callback(kemu_motion_block_step, nullptr);
