@@ -5,8 +5,9 @@
 //
 // Scans 600 dpi colour duplex A4-wide pages (5100 x 8400 pixels) from the device-program
 // stand-in through kez_webhost. For each side it times the NextDocument response from its first
-// body byte to its last (the block hand-over and the streaming of the block files; the time
-// before the first byte is the simulated scanner rendering the page), then writes the side's
+// body byte to its last, the end of the chunked body (the block hand-over and the streaming of
+// the block files; the time before the first byte is the simulated scanner rendering the page,
+// and the connection's close after the body is no part of it), then writes the side's
 // bytes back as bank-sized block files and copies them over a loopback TCP socket (read and send
 // in 64 KiB pieces) for the raw rate. Build it optimised (scripts/run's tree) for figures worth
 // reporting.
@@ -77,6 +78,24 @@ std::string unchunk(std::string_view raw)
     return out;
 }
 
+// The end of a chunked body as far as `bytes` holds it: the offset past its last chunk, or npos
+// while it has not all arrived. *at is the start of the next chunk's size line, moved on over
+// every chunk that has arrived whole.
+size_t chunked_end(std::string_view bytes, size_t *at)
+{
+    for (;;) {
+        const size_t eol = bytes.find("\r\n", *at);
+        if (eol == std::string_view::npos)
+            return std::string_view::npos;
+        const size_t n = std::strtoul(bytes.data() + *at, nullptr, 16);  // the size ends at its CR
+        if (n == 0)
+            return bytes.size() >= eol + 4 ? eol + 4 : std::string_view::npos;
+        if (bytes.size() < eol + 2 + n + 2)
+            return std::string_view::npos;
+        *at = eol + 2 + n + 2;
+    }
+}
+
 // One NextDocument read by hand, timing its body from the first byte to the last.
 Side next_document(int port, int job)
 {
@@ -90,12 +109,19 @@ Side next_document(int port, int job)
     Inbox in(size_t(16) << 20);
     double first = 0;
     size_t head_end = std::string::npos;
+    bool chunked = false;
+    size_t chunk_at = 0;
     while (in.receive(fd) > 0) {
-        if (head_end == std::string::npos && (head_end = in.view().find("\r\n\r\n")) != std::string::npos &&
-            in.used > head_end + 4)
+        if (head_end == std::string::npos && (head_end = in.view().find("\r\n\r\n")) != std::string::npos) {
+            chunked = in.view().substr(0, head_end).find("chunked") != std::string_view::npos;
+            chunk_at = head_end + 4;
+        }
+        if (head_end == std::string::npos)
+            continue;
+        if (first == 0 && in.used > head_end + 4)
             first = now_s();
-        else if (head_end != std::string::npos && first == 0)
-            first = now_s();
+        if (chunked && chunked_end(in.view(), &chunk_at) != std::string_view::npos)
+            break;
     }
     double last = now_s();
     const std::string_view raw = in.view();

@@ -197,8 +197,9 @@ std::string block_file(int position)
 // once: the open file keeps the block's bytes for the sender, so the engine fetches the next block
 // while this one is sent. Blocks offered while one is sent are taken at once too, up to kAhead
 // ahead of it, so that the sender does not wait a whole round trip of the engine with the device
-// program for each block. After the end-of-side block was sent the host hands it back and waits
-// for the engine to take the side's end.
+// program for each block. After the end-of-side block was sent the host hands it back and ends
+// the body; the response's end then waits for the engine to take the side's end, before the side
+// is given back to the next NextDocument (and before a kept connection reads its next request).
 class SideStream : public BodyStream {
 public:
     SideStream(const Engine &engine, const BlockImageStatus &first, int position) : engine_(engine)
@@ -209,10 +210,14 @@ public:
     {
         for (Block &b : blocks_)
             closer_.close_later(b.fd);
-        // The client went away mid-side: the side cannot be delivered, so the scan ends now
-        // instead of waiting out the block time-out.
-        if (!done_)
+        if (done_) {
+            // The engine takes the side's end while the client reads the body's last bytes.
+            engine_.wait_sem();
+        } else {
+            // The client went away mid-side: the side cannot be delivered, so the scan ends now
+            // instead of waiting out the block time-out.
             engine_.cancel();
+        }
         side_slot.give_back();
     }
 
@@ -260,10 +265,9 @@ public:
             closer_.close_later(b.fd);
             blocks_.pop_front();
             if (side_end) {
-                // It was sent: hand it back and wait for the side's end.
+                // It was sent: hand it back; the body ends here.
                 engine_.init_sem();
                 engine_.block_done();
-                engine_.wait_sem();
                 done_ = true;
             }
         }
@@ -335,7 +339,7 @@ private:
     // Front: the block being sent; behind it the blocks taken ahead, in the side's order.
     std::deque<Block> blocks_;
     bool engine_gone_ = false;  // no receive thread ran at the last look ahead
-    bool done_ = false;
+    bool done_ = false;  // the side's last block was sent and handed back
     bool failed_ = false;
 };
 

@@ -64,6 +64,33 @@ TEST(EsclEngine, NextDocumentStreamsEverySideAsAWholeJpeg)
     EXPECT_EQ(h.job_state(1), "Completed");
 }
 
+TEST(EsclEngine, SidesOnOneKeptConnectionEndBeforeItsNextRequestIsAnswered)
+{
+    // A side's body ends before the engine has taken the side's end; the kept connection's next
+    // request is read only once it has. Many small blocks in a small ring, taken ahead of the
+    // one being sent.
+    EsclHost h("sheets=2\nbank=4096\nring=3\n");
+    ASSERT_TRUE(h.ok()) << h.log();
+    ASSERT_EQ(h.http("POST", "/eSCL/ScanJobs", feeder_settings(true)).status, 201) << h.log();
+    kez::test::HttpConnection c(h.port());
+    ASSERT_TRUE(c.ok());
+    for (int side = 1; side <= 4; ++side) {
+        ASSERT_TRUE(c.send_raw(kez::test::http_request_text("GET", "/eSCL/ScanJobs/1/NextDocument")));
+        HttpResponse r;
+        ASSERT_TRUE(c.read_response(&r)) << "side " << side << "\n" << h.log();
+        ASSERT_EQ(r.status, 200) << "side " << side << "\n" << h.log();
+        const kez::test::DecodedJpeg j = kez::test::decode_jpeg(r.body);
+        EXPECT_TRUE(j.ok) << "side " << side << " (" << r.body.size() << " bytes): " << j.error;
+        EXPECT_EQ(j.width, kWidth);
+        EXPECT_EQ(j.height, kHeight);
+    }
+    ASSERT_TRUE(c.send_raw(kez::test::http_request_text("GET", "/eSCL/ScanJobs/1/NextDocument")));
+    HttpResponse end;
+    ASSERT_TRUE(c.read_response(&end)) << h.log();
+    EXPECT_EQ(end.status, 404);
+    EXPECT_EQ(h.job_state(1), "Completed");
+}
+
 TEST(EsclEngine, ConcurrentPostsNeverShareAJob)
 {
     EsclHost h("sheets=2\n");
