@@ -30,34 +30,13 @@ using kez::test::connect_loopback;
 
 constexpr size_t kBank = 131072;
 
+using kez::bench::Inbox;
 using kez::bench::now_s;
 
 struct Side {
     int status = 0;
     std::string body;
     double stream_s = 0;
-};
-
-// Bytes received from a socket into memory taken and touched before the clock runs. Both the
-// NextDocument reader and the raw copy's sink keep what they receive this way, so that neither
-// figure holds the cost of growing a buffer (page faults and copies) and both store their bytes.
-struct Inbox {
-    explicit Inbox(size_t expected) : bytes(expected + kPiece, '\0') {}
-    // One recv of at most a piece; its result.
-    ssize_t receive(int fd)
-    {
-        if (bytes.size() - used < kPiece)
-            bytes.resize(2 * bytes.size());
-        const ssize_t n = recv(fd, &bytes[used], kPiece, 0);
-        if (n > 0)
-            used += size_t(n);
-        return n;
-    }
-    std::string_view view() const { return std::string_view(bytes.data(), used); }
-
-    static constexpr size_t kPiece = 1 << 16;
-    std::string bytes;
-    size_t used = 0;
 };
 
 // Removes the chunked transfer coding.

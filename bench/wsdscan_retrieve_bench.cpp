@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,11 +34,8 @@ namespace {
 
 constexpr size_t kBank = 131072;
 
-double now_s() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+using kez::bench::Inbox;
+using kez::bench::now_s;
 
 // One RetrieveImage read by hand, timing its first and last byte.
 struct Timed {
@@ -62,19 +60,17 @@ Timed timed_retrieve(int port, const Job& job) {
         close(fd);
         return t;
     }
-    std::vector<char> buf(1 << 18);
-    t.body.reserve(1 << 22);
+    Inbox in(size_t(16) << 20);
     double first = 0;
-    for (;;) {
-        const ssize_t n = recv(fd, buf.data(), buf.size(), 0);
-        if (n <= 0) break;
+    while (in.receive(fd) > 0) {
         if (first == 0) first = now_s();
-        t.body.append(buf.data(), size_t(n));
         // The chunked reply ends with the zero chunk after the closing boundary.
-        if (t.body.size() > 5 && t.body.compare(t.body.size() - 5, 5, "0\r\n\r\n") == 0) break;
+        const std::string_view got = in.view();
+        if (got.size() > 5 && got.substr(got.size() - 5) == "0\r\n\r\n") break;
     }
     const double end = now_s();
     close(fd);
+    t.body.assign(in.view());
     t.bytes = t.body.size();
     t.call_s = end - start;
     t.stream_s = end - first;
@@ -82,15 +78,14 @@ Timed timed_retrieve(int port, const Job& job) {
     return t;
 }
 
-// Copies the files over a loopback socket; seconds taken.
-double raw_copy(const std::vector<std::string>& files, size_t* bytes) {
+// Copies the files (of `expected` bytes in all) over a loopback socket; seconds taken.
+double raw_copy(const std::vector<std::string>& files, size_t expected, size_t* bytes) {
     const int ls = kez::test::listen_loopback(AF_INET);
-    size_t received = 0;
+    Inbox in(expected);
     std::thread receiver([&] {
         const int c = accept(ls, nullptr, nullptr);
-        std::vector<char> buf(1 << 16);
-        ssize_t n;
-        while ((n = recv(c, buf.data(), buf.size(), 0)) > 0) received += size_t(n);
+        while (in.receive(c) > 0) {
+        }
         close(c);
     });
     const int s = kez::test::connect_loopback(kez::test::bound_port(ls));
@@ -110,7 +105,7 @@ double raw_copy(const std::vector<std::string>& files, size_t* bytes) {
     const double took = now_s() - start;
     close(s);
     close(ls);
-    *bytes = received;
+    *bytes = in.used;
     return took;
 }
 
@@ -162,7 +157,7 @@ int main(int argc, char** argv) {
             files.push_back(name);
         }
         size_t raw_bytes = 0;
-        const double raw_s = raw_copy(files, &raw_bytes);
+        const double raw_s = raw_copy(files, t.bytes, &raw_bytes);
         for (const auto& f : files) unlink(f.c_str());
         const double stream_rate = double(t.bytes) / t.stream_s;
         const double raw_rate = double(raw_bytes) / raw_s;
