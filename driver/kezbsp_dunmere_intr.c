@@ -104,8 +104,8 @@ irqreturn_t kezbsp_SENSOR_Intr_handler(int irq, void *dev_id)
 	kez_line_mask(KEZ_IRQ_BIT_SENSOR);
 	vec = asic_reg_read32(SF_REG(SF_SENSOR_INTR_VEC));
 	if (vec & SENSOR_ADC_READY) {
-		asic_reg_write32(SF_REG(SF_SENSOR_INTR_CLR),
-				 asic_reg_read32(SF_REG(SF_SENSOR_INTR_CLR)) | SENSOR_ADC_READY);
+		/* Only the sample bit: other sources pending in the vector stay for the tasklet. */
+		asic_reg_SENSOR_INTR_CLR(SENSOR_ADC_READY);
 		uADCValue = asic_reg_read32(SF_REG(0x864));
 		kezbsp_UltraSonic_Sample();
 		sampled = 1;
@@ -226,7 +226,8 @@ static void kez_sensor_bit(u32 bit)
 			iMPDA_Finish = 0;
 			if (m_ScanInfo->dwPipelineTestBits & ((1u << 22) | (1u << 23)))
 				iMULTIFEEDFLAG = 1;
-			iMFDCheckResultWtCount++;
+			/* one result slot per page, KEZ_PAGE_SLOTS of them */
+			iMFDCheckResultWtCount = (iMFDCheckResultWtCount + 1) % KEZ_PAGE_SLOTS;
 		}
 		break;
 	case 11:
@@ -527,8 +528,7 @@ void kezbsp_RedoScanTasklet_check(void)
 		return;
 	vec = asic_reg_read32(SF_REG(SF_SENSOR_INTR_VEC));
 	if (vec == SENSOR_ADC_READY) {
-		asic_reg_write32(SF_REG(SF_SENSOR_INTR_CLR),
-				 asic_reg_read32(SF_REG(SF_SENSOR_INTR_CLR)) | SENSOR_ADC_READY);
+		asic_reg_SENSOR_INTR_CLR(SENSOR_ADC_READY);
 	} else if (vec) {
 		SENSOR_INTR_FLAG++;
 		iRedoScanTaskletFlag = 1;

@@ -250,11 +250,15 @@ TEST_F(Interrupts, VectorRereadIsBoundedAndReported) {
 }
 
 TEST_F(Interrupts, AdcSampleIsTakenInTheTopHalf) {
+    uUntraSonicDetectMode = 5;  // base value: the raw sample is kept
+    gUntraSonicEnable = 1;
     kemu_reg_set(sf(0x864), 0x321);
     unsigned long runs = kemu_tasklet_runs();
     kemu_raise_sensor(0x200000);
     EXPECT_EQ(uADCValue, 0x321u);
-    EXPECT_EQ(trace(), "kezbsp_UltraSonic_Sample");
+    EXPECT_EQ(sonicBaseValue, 0x321u);
+    uUntraSonicDetectMode = 0;
+    gUntraSonicEnable = 0;
     EXPECT_EQ(kemu_tasklet_runs(), runs);  // nothing left for the tasklet
     EXPECT_EQ(kemu_reg(sf(SF_SENSOR_INTR_VEC)), 0u);
 }
