@@ -10,7 +10,7 @@ u8 lastSide;
 u32 iTopAutoOrientationQueue[KEZ_SIDE_QUEUE_LEN];
 u32 iBtmAutoOrientationQueue[KEZ_SIDE_QUEUE_LEN];
 
-KEZ_STAGE_PENDING(kez_scanflow_scan_check)
+/* The scan check and the motor restart are in kez_scanflow_dunmere_check.c. */
 
 /* Crop, OCR and line-number hand-off and the deskew window are in
  * kez_scanflow_dunmere_crop.c and kez_scanflow_dunmere_deskew.c. */

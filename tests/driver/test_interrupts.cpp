@@ -400,19 +400,26 @@ TEST_F(Interrupts, MissedInterruptCheckDuringAScan) {
     cmd(9);
     for (unsigned long off : {0x04ul}) kemu_reg_set(intc(off), 0);
     ScanTimerCheck = 1;
+    gUSBD_CONTROL_PIPE_COMMAND = 0x39;  // a pause code, which the scan check takes
     kemu_reg_set(sf(SF_SENSOR_INTR_VEC), 0x200000);
     next_timer_tick();
     EXPECT_EQ(kemu_reg(sf(SF_SENSOR_INTR_VEC)), 0u);  // a lone sample bit is only cleared
     EXPECT_EQ(SENSOR_INTR_FLAG, 0);
     EXPECT_EQ(iRedoScanTaskletFlag, 0);
-    EXPECT_TRUE(trace().find("kez_scanflow_scan_check") != std::string::npos);
+    EXPECT_EQ(iUsbPauseScanFlag, 1) << "the scan check ran";
+    EXPECT_EQ(gUSBD_CONTROL_PIPE_COMMAND, 0);
 
     kemu_reg_set(sf(SF_SENSOR_INTR_VEC), 0x200008);
     kemu_reg_set(sf(SF_IMAGE_INTR_VEC), 0x40);
+    unsigned long runs = kemu_tasklet_runs();
     next_timer_tick();
-    EXPECT_EQ(SENSOR_INTR_FLAG, 1);
-    EXPECT_EQ(IMAGE_INTR_FLAG, 1);
-    EXPECT_EQ(iRedoScanTaskletFlag, 1);
+    // The scan check that follows runs the owed tasklet, which takes both classes.
+    EXPECT_TRUE(kemu_printk_contains("f:warning-Miss Intr in ScanFlow. Redo scantasklet.\n"));
+    EXPECT_EQ(kemu_tasklet_runs(), runs + 1);
+    EXPECT_EQ(SENSOR_INTR_FLAG, 0);
+    EXPECT_EQ(IMAGE_INTR_FLAG, 0);
+    EXPECT_EQ(iRedoScanTaskletFlag, 0);
+    EXPECT_EQ(iBottomWaterFlag2, 1) << "image bit 6 was taken";
     EXPECT_TRUE(kemu_printk_contains("f:warning-In timer Miss Sensor Intr. Redo scantasklet. "
                                      "SENSOR_INTR_VEC = 0x00200008 \n"));
     EXPECT_TRUE(kemu_printk_contains("f:warning-In timer Miss Image Intr. Redo scantasklet. "
