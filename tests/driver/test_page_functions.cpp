@@ -318,6 +318,48 @@ TEST_F(PageFunctions, AutoCropSeparatePointMarginsAndLongPage) {
     }
 }
 
+// The edge and background records as the device program sends them (commands 53, 14, 5 and
+// 6), then a feeder and a flatbed job through commands 33 and 38.
+TEST_F(PageFunctions, RecordsThroughTheCommandsReachTheBlocks) {
+    const s16 edges[4] = {100, 2400, 110, 2390};
+    ASSERT_EQ(cmd(53, edges), 1);
+    std::vector<u8> bg(KEZ_BGSEGMENT_SIZE, 0);
+    const u32 top_300 = 108;  // top side, colour, 300 dpi
+    for (int w = 0; w < 10; w++) bg[top_300 + 2 * w] = static_cast<u8>(10 + w);
+    for (u32 w = 0; w < 22; w++) {
+        const u32 v = 0xCD000000u | (0x100 + w);
+        std::memcpy(&bg[top_300 + 20 + 4 * w], &v, 4);
+    }
+    ASSERT_EQ(cmd(14, bg.data()), 1);
+    const u16 offsets[6] = {30, 0, 20, 0, 0, 0};
+    ASSERT_EQ(cmd(5, offsets), 1);
+
+    program(scan(4, 21, kAutoCrop, 1u << 7));
+    ASSERT_EQ(ScanXResolution, 300);
+    EXPECT_EQ(reg(0x810), (2397u << 16) | 103);
+    EXPECT_EQ(field(0x800, 0xFF0000), 36u);
+    EXPECT_EQ(field(0x800, 0xFF00), 13u);
+    EXPECT_EQ(reg(0xA10), (2387u << 16) | 113);
+    EXPECT_EQ(field(0xA00, 0xFF0000), 36u);  // 2275 = 36 x 63 + 7
+    EXPECT_EQ(field(0xA00, 0xFF00), 3u);
+    // The top block's sections from the record: L0..L4 = 10..14, R4..R0 = 15..19.
+    EXPECT_EQ(reg(0x704), (102u + 10) << 16 | 102);
+    EXPECT_EQ(reg(0x718), 2398u << 16 | (2398 - 19));
+    EXPECT_EQ(reg(0x720), 0x100u + 10);
+    EXPECT_EQ(reg(0x7A8), 0x100u);
+    EXPECT_EQ(bit(0x700, 7), 1u);
+    EXPECT_EQ(sf_field(0x908, 0xFFFF), 100u);
+    EXPECT_EQ(sf_field(0x908, 0x3FF0000), 1u) << "the smaller offset, 20, is within k";
+
+    ASSERT_EQ(cmd(6, 0x00640000ul), 1);  // reference mark X = 100
+    program(scan(0, 21, kAutoCrop));
+    const u32 p = ScanImagePipeLinePixel, s = p - 100 - 36;
+    EXPECT_EQ(reg(0xA10), (s - 1) << 16 | 1);
+    EXPECT_EQ(field(0xA00, 0xFF0000), s / 63);
+    EXPECT_EQ(field(0xA00, 0xFF00), (s % 63) >> 1);
+    EXPECT_EQ(writes_in(0x700, 0x800) + writes_in(0x900, 0xA00), 0u) << "no background blocks";
+}
+
 // ---- background detection ---------------------------------------------------------------
 
 TEST_F(PageFunctions, SectionBoundariesByTheirWidths) {
