@@ -601,37 +601,54 @@ static void kez_clear_queue_indices(void)
 	iBtmAutoModeReadCount = 0;
 }
 
+struct kez_status_code {
+	u8 status;
+	u16 code;
+};
+
+/* The motion table, first match: the engine's own failures, then (after the USB rule) the
+ * feed's; any other status s is 0x3100 | s. */
+static const struct kez_status_code kez_engine_codes[] = {
+	{ KEZ_MOVE_NO_PROGRESS, KVCE_BUF4_NO_DATA },
+	{ KEZ_MOVE_WATCHDOG, KVCE_WATCHDOG_NO_HIGHWATER },
+	{ KEZ_MOVE_BYTECOUNT, KVCE_PAGEINFO_BYTECOUNT_ERR },
+	{ KEZ_MOVE_AFE_OVERFLOW, KVCE_AFE_OVERFLOW },
+	{ KEZ_MOVE_OVER_SCAN, KVCE_OVER_SCAN },
+	{ KEZ_MOVE_DOOR_OPEN, KVCE_ADF_COVER_OPEN },
+	{ KEZ_MOVE_PRESCAN_GREY, KVCE_ADF_COVER_OPEN },
+};
+static const struct kez_status_code kez_feed_codes[] = {
+	{ KEZ_MOVE_NO_PICK, KVCE_ADF_MISPICK },
+	{ KEZ_MOVE_MULTI_FEED, KVCE_ADF_MULTIFEED },
+	{ KEZ_MOVE_TOO_SHORT, KVCE_ADF_PAGE_TOO_SHORT },
+	{ KEZ_MOVE_JAM, KVCE_ADF_JAM },
+};
+
+static int kez_status_lookup(const struct kez_status_code *t, size_t n, u8 s, u32 *code)
+{
+	size_t i;
+
+	for (i = 0; i < n; i++) {
+		if (t[i].status == s) {
+			*code = t[i].code;
+			return 1;
+		}
+	}
+	return 0;
+}
+
 /* Stop code of a motion result (the USB abort flag turns every USB failure into an abort). */
 static u32 kez_motion_stop_code(u8 s)
 {
-	switch (s) {
-	case KEZ_MOVE_NO_PROGRESS:
-		return KVCE_BUF4_NO_DATA;
-	case KEZ_MOVE_WATCHDOG:
-		return KVCE_WATCHDOG_NO_HIGHWATER;
-	case KEZ_MOVE_BYTECOUNT:
-		return KVCE_PAGEINFO_BYTECOUNT_ERR;
-	case KEZ_MOVE_AFE_OVERFLOW:
-		return KVCE_AFE_OVERFLOW;
-	case KEZ_MOVE_OVER_SCAN:
-		return KVCE_OVER_SCAN;
-	case KEZ_MOVE_DOOR_OPEN:
-	case KEZ_MOVE_PRESCAN_GREY:
-		return KVCE_ADF_COVER_OPEN;
-	}
+	u32 code;
+
+	if (kez_status_lookup(kez_engine_codes, ARRAY_SIZE(kez_engine_codes), s, &code))
+		return code;
 	if (s == KEZ_MOVE_USB_UNPLUG || s == KEZ_MOVE_USB_DMA || s == KEZ_MOVE_USB_OTHER ||
 	    iUsbAbortScanFlag)
 		return iUsbAbortScanFlag ? KVCE_FW_SCN_ABORT_SCAN : KVCE_SCAN_ABORTED_NO_FLAG;
-	switch (s) {
-	case KEZ_MOVE_NO_PICK:
-		return KVCE_ADF_MISPICK;
-	case KEZ_MOVE_MULTI_FEED:
-		return KVCE_ADF_MULTIFEED;
-	case KEZ_MOVE_TOO_SHORT:
-		return KVCE_ADF_PAGE_TOO_SHORT;
-	case KEZ_MOVE_JAM:
-		return KVCE_ADF_JAM;
-	}
+	if (kez_status_lookup(kez_feed_codes, ARRAY_SIZE(kez_feed_codes), s, &code))
+		return code;
 	return KVCE_MOTOR_STATUS_BASE | s;
 }
 
@@ -780,49 +797,63 @@ static void kez_put_stop_record(void)
 	kez_scanflow_put_record(iBankWriteIndexOne);
 }
 
+/* The finish line of a calibration or feed-only job. */
+static const struct {
+	u16 job;
+	const char *line;
+} kez_job_finish[] = {
+	{ 210, "f:finish-MODE_HW_DARK FINISH\n" },
+	{ 211, "f:finish-MODE_HW_WHITE FINISH\n" },
+	{ 223, "f:finish-MODE_HW_WHITE FINISH\n" },
+	{ 212, "f:finish-MODE_HW_GREY FINISH\n" },
+	{ 219, "f:finish-MODE_HW_SUBTRACT FINISH\n" },
+	{ 227, "f:finish-MODE_HW_SUBTRACT_WH_FB FINISH\n" },
+	{ 240, "f:finish-MODE_LINE_GAIN_OFFSET_TOP FINISH\n" },
+	{ 241, "f:finish-MODE_LINE_GAIN_OFFSET_BOTTOM FINISH\n" },
+	{ 250, "f:finish-MODE_LINE_WAVE_TEST_DUAL FINISH\n" },
+	{ 251, "f:finish-MODE_LINE_WAVE_TEST_TOP FINISH\n" },
+	{ 252, "f:finish-MODE_LINE_WAVE_TEST_BOTTOM FINISH\n" },
+	{ 255, "f:finish-FEEDING JOB FINISH\n" },
+};
+
+/* The error line of a motion result, up to its value. */
+static const struct {
+	u8 status;
+	const char *text;
+} kez_status_finish[] = {
+	{ KEZ_MOVE_NO_PROGRESS,
+	  "f:error-No date in or out image buffer 4 Error (usb buffer). iScanMTMoveStatus = " },
+	{ KEZ_MOVE_WATCHDOG, "f:error-Watch Dog Error (no high water intr). iScanMTMoveStatus = " },
+	{ KEZ_MOVE_DOOR_OPEN, "f:error-Door open Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_PRESCAN_GREY, "f:error-Pre scan check aGGR fail. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_MULTI_FEED, "f:error-MultiPick Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_TOO_SHORT, "f:error-PaperTooShort Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_BYTECOUNT, "f:error-Page info effective byte number error. iScanMTMoveStatus = " },
+	{ 0x5E, "f:error-Motor Jam Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_NO_PICK, "f:error-Motor Jam Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_JAM, "f:error-Motor Jam Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_AFE_OVERFLOW, "f:error-AFE Modular Overflow Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_OVER_SCAN, "f:error-OVER SCAN Error. iScanM    TMoveStatus = " },
+	{ KEZ_MOVE_USB_UNPLUG, "f:error-Usb Disconnect Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_USB_DMA, "f:error-Usb No DMA Intr Error. iScanMTMoveStatus = " },
+	{ KEZ_MOVE_USB_OTHER, "f:error-Usb Unknow Error Error. iScanMTMoveStatus = " },
+};
+
 static void kez_print_finish(u32 code)
 {
 	u8 s = iScanMTMoveStatus;
+	const char *text;
+	size_t i;
 
 	if (uScanParamRefusal) {
 		printk(KERN_INFO "f:error-Scan parameters refused. dwLastErr = 0x%04X\n", code);
 		return;
 	}
-	switch (ScannerProcessImage) {
-	case 210:
-		printk(KERN_INFO "f:finish-MODE_HW_DARK FINISH\n");
-		return;
-	case 211:
-	case 223:
-		printk(KERN_INFO "f:finish-MODE_HW_WHITE FINISH\n");
-		return;
-	case 212:
-		printk(KERN_INFO "f:finish-MODE_HW_GREY FINISH\n");
-		return;
-	case 219:
-		printk(KERN_INFO "f:finish-MODE_HW_SUBTRACT FINISH\n");
-		return;
-	case 227:
-		printk(KERN_INFO "f:finish-MODE_HW_SUBTRACT_WH_FB FINISH\n");
-		return;
-	case 240:
-		printk(KERN_INFO "f:finish-MODE_LINE_GAIN_OFFSET_TOP FINISH\n");
-		return;
-	case 241:
-		printk(KERN_INFO "f:finish-MODE_LINE_GAIN_OFFSET_BOTTOM FINISH\n");
-		return;
-	case 250:
-		printk(KERN_INFO "f:finish-MODE_LINE_WAVE_TEST_DUAL FINISH\n");
-		return;
-	case 251:
-		printk(KERN_INFO "f:finish-MODE_LINE_WAVE_TEST_TOP FINISH\n");
-		return;
-	case 252:
-		printk(KERN_INFO "f:finish-MODE_LINE_WAVE_TEST_BOTTOM FINISH\n");
-		return;
-	case 255:
-		printk(KERN_INFO "f:finish-FEEDING JOB FINISH\n");
-		return;
+	for (i = 0; i < ARRAY_SIZE(kez_job_finish); i++) {
+		if (kez_job_finish[i].job == ScannerProcessImage) {
+			printk(KERN_INFO "%s", kez_job_finish[i].line);
+			return;
+		}
 	}
 	if (code == KVCE_END_OF_INPUT) {
 		printk(KERN_INFO "f:finish-SCAN JOB FINISH\n");
@@ -836,51 +867,12 @@ static void kez_print_finish(u32 code)
 		printk(KERN_INFO "f:finish-iUsbAbortScanFlag = 1\n");
 		return;
 	}
-	switch (s) {
-	case KEZ_MOVE_NO_PROGRESS:
-		printk(KERN_INFO "f:error-No date in or out image buffer 4 Error (usb buffer). "
-		       "iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_WATCHDOG:
-		printk(KERN_INFO "f:error-Watch Dog Error (no high water intr). "
-		       "iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_DOOR_OPEN:
-		printk(KERN_INFO "f:error-Door open Error. iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_PRESCAN_GREY:
-		printk(KERN_INFO "f:error-Pre scan check aGGR fail. iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_MULTI_FEED:
-		printk(KERN_INFO "f:error-MultiPick Error. iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_TOO_SHORT:
-		printk(KERN_INFO "f:error-PaperTooShort Error. iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_BYTECOUNT:
-		printk(KERN_INFO "f:error-Page info effective byte number error. "
-		       "iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_AFE_OVERFLOW:
-		printk(KERN_INFO "f:error-AFE Modular Overflow Error. iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_OVER_SCAN:
-		printk(KERN_INFO "f:error-OVER SCAN Error. iScanM    TMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_USB_UNPLUG:
-		printk(KERN_INFO "f:error-Usb Disconnect Error. iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_USB_DMA:
-		printk(KERN_INFO "f:error-Usb No DMA Intr Error. iScanMTMoveStatus = %d\n", s);
-		return;
-	case KEZ_MOVE_USB_OTHER:
-		printk(KERN_INFO "f:error-Usb Unknow Error Error. iScanMTMoveStatus = %d\n", s);
-		return;
-	}
-	if (s == 0x5E || s == KEZ_MOVE_NO_PICK || s == KEZ_MOVE_JAM || s <= 0x47)
-		printk(KERN_INFO "f:error-Motor Jam Error. iScanMTMoveStatus = %d\n", s);
-	else
-		printk(KERN_INFO "f:error-Unknow Error. iScanMTMoveStatus = %d\n", s);
+	text = s <= 0x47 ? "f:error-Motor Jam Error. iScanMTMoveStatus = " :
+			   "f:error-Unknow Error. iScanMTMoveStatus = ";
+	for (i = 0; i < ARRAY_SIZE(kez_status_finish); i++)
+		if (kez_status_finish[i].status == s)
+			text = kez_status_finish[i].text;
+	printk(KERN_INFO "%s%d\n", text, s);
 }
 
 /* Step 11: every per-scan variable back to its idle value. */

@@ -172,7 +172,8 @@ TEST_F(BlockRing, MotionResultsBecomeStopCodes) {
         {0x62, 0, 0x3000, "f:error-No date in or out image buffer 4 Error (usb buffer). "
                           "iScanMTMoveStatus = 98\n"},
         {0x61, 0, 0x3001, "f:error-Watch Dog Error (no high water intr). iScanMTMoveStatus = 97\n"},
-        {0x5F, 0, 0x3002, "f:error-Page info effective byte number error. iScanMTMoveStatus = 95\n"},
+        {0x5F, 0, 0x3002,
+         "f:error-Page info effective byte number error. iScanMTMoveStatus = 95\n"},
         {0x5A, 0, 0x3003, "f:error-AFE Modular Overflow Error. iScanMTMoveStatus = 90\n"},
         {0x59, 0, 0x3004, "f:error-OVER SCAN Error. iScanM    TMoveStatus = 89\n"},
         {0x60, 0, 0x2009, "f:error-Door open Error. iScanMTMoveStatus = 96\n"},
@@ -302,6 +303,26 @@ TEST_F(BlockRing, OverlayDelayedRecordIsReplacedByTheStopRecord) {
         ASSERT_EQ(cmd(49), 1);
         EXPECT_EQ(ring(entry).dwLastErr, 0x1006u);
         EXPECT_EQ(bOverlayDDRDelayOneBank, 0);
+    }
+}
+
+// A scan's stop flushes the caches for the image reader; the alternating modes count sides.
+TEST_F(BlockRing, StopFlushesAndCountsSides) {
+    struct Case {
+        u32 mode;
+        u16 job;
+        unsigned long flushes;
+        u32 count;
+    } cases[] = {{6, 0, 1, 3}, {4, 0, 1, 6}, {12, 0, 1, 6}, {8, 210, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        intake({c.mode, c.job});
+        iPageIndexNumberInMotorCount = 3;
+        iCheckHWSSpaJobDoneFlag = 1;
+        const unsigned long before = kemu_cache_flushes();
+        ASSERT_EQ(cmd(49), 1);
+        EXPECT_EQ(kemu_cache_flushes() - before, c.flushes);
+        EXPECT_EQ(iPageIndexNumberInMotorCount, c.count);
     }
 }
 
@@ -738,6 +759,47 @@ TEST_F(BlockRing, AlternatingModesSwitchTheSidePageByPage) {
     EXPECT_EQ(iBtmAutoModeReadCount, 2);
 }
 
+// In page-by-page mode a page end lets the buffer pause go: every page in the one-side modes,
+// every second page in the alternating ones (with the jam control, only once the transfer is
+// done).
+TEST_F(BlockRing, PageByPageModeReleasesThePauseAtPageEnds) {
+    struct Case {
+        u32 mode;
+        u8 jam;
+        int pages;
+        u8 top, bottom, trans_done;
+        const char* line;
+    } cases[] = {
+        {6, 0, 1, 1, 0, 0, " Wr bank test 11 \n"},
+        {5, 0, 1, 0, 1, 0, " Wr bank test 11 \n"},
+        {12, 0, 1, 1, 1, 0, nullptr},
+        {12, 0, 2, 0, 0, 0, " Wr bank test 22 \n"},
+        {12, 1, 2, 1, 1, 1, " Wr bank test 22 \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " jam " << int(c.jam) << " pages " << c.pages);
+        intake({c.mode});
+        bEnScanPageByPageMode = 1;
+        bEnBuf5FullCtl_Jam = c.jam;
+        for (int p = 0; p < c.pages; p++) {
+            iTopWaterFlag = iBottomWaterFlag = 1;
+            page_done(1, 100);
+            kez_scanflow_write_bank_records();
+        }
+        EXPECT_EQ(iTopWaterFlag, c.top);
+        EXPECT_EQ(iBottomWaterFlag, c.bottom);
+        EXPECT_EQ(bImageTransDone, c.trans_done);
+        if (c.line) {
+            EXPECT_TRUE(text(c.line));
+            EXPECT_EQ(kemu_printk_level(c.line), 'd');
+        } else {
+            EXPECT_FALSE(text("Wr bank test"));
+        }
+        EXPECT_EQ(gu8PageEndConunt, c.line ? 0 : 1);
+        cmd(49);
+    }
+}
+
 TEST_F(BlockRing, RecordCarriesThePageResultsOfItsSlot) {
     intake({6, 0, kAutoOrientation});
     iBtmAutoModeReadCount = 99;
@@ -1096,7 +1158,8 @@ TEST_F(BlockRing, LongPageJamIsRaisedOnce) {
     EXPECT_EQ(iScanMTMoveStatus, 0x5C);
     EXPECT_EQ(iErrorAbortScanFlag, 1);
     EXPECT_EQ(SCAN_queue_wakeup_flag, 1);
-    const std::string line = "========= USB Buffer Not enough @ Long Page Scan Job ============= 3!!!!\n";
+    const std::string line =
+        "========= USB Buffer Not enough @ Long Page Scan Job ============= 3!!!!\n";
     EXPECT_TRUE(text(line));
     kemu_printk_clear();
     DoCheckFIFOandBufferFreeSpace();
