@@ -13,16 +13,6 @@
 
 #include "kezbsp.h"
 
-void DoCheckAutoMode(void)
-{
-	KEZ_TRACE_CALL();
-}
-
-void DoCheckPageAnalysis(void)
-{
-	KEZ_TRACE_CALL();
-}
-
 /* ==========================================================================================
  * The scan supervisor, once per 50 ms tick while ScanTimerCheck is 1
  * ========================================================================================== */
