@@ -56,6 +56,16 @@ protected:
         PipelineStages::SetUp();
         std::memset(iTopCropInfo_queue, 0, sizeof iTopCropInfo_queue);
         std::memset(iBtmCropInfo_queue, 0, sizeof iBtmCropInfo_queue);
+        saved_ = {iRefMarkPosX, iTop_XOffset, iBtm_XOffset, m_ScaleInfo->byDoubleWidth};
+    }
+    // The command 5, 6 and 34 values survive an intake: the next suite gets them back as they
+    // were.
+    void TearDown() override {
+        iRefMarkPosX = saved_.mark;
+        iTop_XOffset = saved_.top_x;
+        iBtm_XOffset = saved_.btm_x;
+        m_ScaleInfo->byDoubleWidth = saved_.double_width;
+        PipelineStages::TearDown();
     }
 
     Bytes crop_read(u8 side) {
@@ -96,6 +106,11 @@ protected:
         }
         return out;
     }
+    struct Saved {
+        u16 mark, top_x, btm_x;
+        u8 double_width;
+    } saved_{};
+
     static std::string join(const Seq& s) {
         std::string t;
         for (const std::string& e : s) t += (t.empty() ? "" : " ") + e;
@@ -738,7 +753,6 @@ TEST_F(DeskewCrop, CalDeskewAngleFromACropRecord) {
             EXPECT_EQ(side ? iCropCalFinish_TOP : iCropCalFinish_BOTTOM, 0);
         }
     }
-    m_ScaleInfo->byDoubleWidth = 0;
 }
 
 TEST_F(DeskewCrop, DeferredEndSetsAndResultsWrapWithoutOverflowCheck) {
