@@ -321,16 +321,42 @@ TEST_F(DeskewCrop, LineNumberCountsABuffer2PageOnlyWithoutCropOrWholePage) {
     }
 }
 
-TEST_F(DeskewCrop, CropDoneInterruptQueuesTheLineNumber) {
+TEST_F(DeskewCrop, CropDoneInterruptsQueueLineNumbersAndTakeStartPoints) {
     ASSERT_EQ(cmd(9), 1);  // lines unmasked
-    ImagePipeline_IMAGEMODE_EN = 0;
-    kemu_reg_set(ip(0x1D8), 3600);
-    kemu_raise_image(1u << 17);
-    EXPECT_EQ(iTopLineNo_queue_write_ptr, 1);
-    EXPECT_EQ(iTopLineNo_queue[0], 3600);
-    ImagePipeline_IMAGEMODE_EN = 1;
-    kemu_raise_image(1u << 17);
-    EXPECT_EQ(iTopLineNo_queue_write_ptr, 1) << "image mode queues no line number";
+    struct Case {
+        const char* what;
+        u32 bit;
+        u8 mode, auto_crop, image_mode;
+        int line_side;   // the side whose line-number queue gets an entry, -1 none
+        int point_side;  // the side whose start points are taken, -1 none
+    } cases[] = {
+        {"top", 17, 4, 0, 0, 0, -1},
+        {"top with auto crop", 17, 4, 1, 0, 0, 0},
+        {"top in image mode with auto crop", 17, 4, 1, 1, -1, 0},
+        {"bottom", 18, 4, 1, 0, 1, 1},
+        {"bottom in image mode", 18, 4, 0, 1, -1, -1},
+        {"bottom on the flatbed", 18, 0, 1, 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        iTopLineNo_queue_write_ptr = iBtmLineNo_queue_write_ptr = 0;
+        SP_TOP_L_Y1 = SP_BTM_L_Y1 = 12345;
+        for (unsigned side : {0u, kBottom}) {
+            kemu_reg_set(ip(side + 0x1D8), 3600 + side);
+            kemu_reg_set(ip(side + 0x81C), 100 + side);
+        }
+        ScanMode = c.mode;
+        ImagePipeline_AUTO_CROPPING = c.auto_crop;
+        ImagePipeline_IMAGEMODE_EN = c.image_mode;
+        kemu_raise_image(1u << c.bit);
+        EXPECT_EQ(iTopLineNo_queue_write_ptr, c.line_side == 0 ? 1 : 0);
+        EXPECT_EQ(iBtmLineNo_queue_write_ptr, c.line_side == 1 ? 1 : 0);
+        if (c.line_side >= 0)
+            EXPECT_EQ((c.line_side ? iBtmLineNo_queue : iTopLineNo_queue)[0],
+                      3600 + (c.line_side ? kBottom : 0));
+        EXPECT_EQ(SP_TOP_L_Y1, c.point_side == 0 ? 98 : 12345);
+        EXPECT_EQ(SP_BTM_L_Y1, c.point_side == 1 ? 98 + static_cast<s32>(kBottom) : 12345);
+    }
 }
 
 // ============================================================================================
