@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kemu/kemu_pageinfo.h"
+#include "kemu/kemu_selfclear.h"
 
 namespace {
 
@@ -553,6 +554,30 @@ TEST_F(BlockRing, LaunchSelectsHeadsAndPathByMode) {
             EXPECT_TRUE(text(c.message)) << kemu_printk_text();
             cmd(49);
         }
+    }
+}
+
+// The pipeline is reset before the launch unless a shading-engine job still runs.
+TEST_F(BlockRing, LaunchResetsThePipelineOnlyWhenTheShadingEngineIsIdle) {
+    struct Case {
+        unsigned long reg;
+        u32 bits;
+        unsigned long resets;
+    } cases[] = {
+        {0x100, 0, 2},      {0x100, 0x1, 0},  {0x18, 0x8, 0},   {0x18, 0x4, 0},
+        {0x18, 0x1, 0},     {0x100, 0x10000, 0}, {0x100, 0x80, 0}, {0x18, 0x2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.reg << " " << c.bits);
+        intake({6});
+        kemu_reg_set(sh(0x100), 0);
+        kemu_reg_set(sh(0x18), 0);
+        kemu_reg_set(sh(c.reg), c.bits);
+        const unsigned long before = kemu_selfclear_starts(ip(0x000));
+        wake_at_first_block();
+        scan_start();
+        EXPECT_EQ(kemu_selfclear_starts(ip(0x000)) - before, c.resets);
+        cmd(49);
     }
 }
 
