@@ -8,12 +8,41 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "fuzz_support.hpp"
 #include "platform/kvcc/kvcc.h"
 
 namespace {
 
 constexpr size_t kCalls = 4;
+constexpr int kChoices = 21;
+
+// The profile stores a client reads and writes, with their sizes.
+struct ProfileKind {
+    int kind;
+    int size;
+};
+constexpr ProfileKind kProfileKinds[] = {
+    {KVCC_PROFILE_USB_DEFAULT, KVCC_PROFILE_SIZE},
+    {KVCC_PROFILE_SP_DEFAULT, KVCC_PROFILE_SIZE},
+    {KVCC_PROFILE_SP_JOBS, KVCC_PROFILE_SP_JOBS_SIZE},
+    {KVCC_PROFILE_TEST_RESULT, 4},
+};
+
+// A profile read: the whole store, or its first four bytes. A read that fails must leave the
+// caller's buffer as it was (the stores hold the SharePoint password and the jobs' settings).
+void read_profile(int fd, int arg)
+{
+    const ProfileKind &k = kProfileKinds[arg & 3];
+    const int length = (arg & 4) ? 4 : k.size;
+    std::vector<uint8_t> buf((size_t)length, 0xA5);
+    if (kvcc_read_H1_profile(fd, buf.data(), length, k.kind) != 0) {
+        for (uint8_t b : buf)
+            if (b != 0xA5)
+                __builtin_trap();
+    }
+}
 
 void call(int fd, uint8_t which)
 {
@@ -30,7 +59,7 @@ void call(int fd, uint8_t which)
     memset(nvram, 0, sizeof nvram);
     memset(list, 0, sizeof list);
     const int arg = which >> 5;  // selects offsets and selectors
-    switch (which % 18) {
+    switch (which % kChoices) {
     case 0: kvcc_inqury_status(fd, &status); break;
     case 1: kvcc_write_scan_param(fd, &param); break;
     case 2: kvcc_read_scan_param(fd, &param); break;
@@ -49,6 +78,18 @@ void call(int fd, uint8_t which)
     case 15: kvcc_write_gamma_r(fd, table, sizeof table); break;
     case 16: kvcc_write_gamma(fd, &gamma, KEZ_GAMMASTR_SIZE); break;
     case 17: kvcc_reset_dummy_condition(); break;
+    case 18: read_profile(fd, arg); break;
+    case 19: {
+        const ProfileKind &k = kProfileKinds[arg & 3];
+        std::vector<uint8_t> store((size_t)k.size, 0);
+        kvcc_write_H1_profile(fd, store.data(), k.size, k.kind);
+        break;
+    }
+    case 20: {
+        int result = -2;
+        kvcc_cmd_H1_profile(fd, (arg & 1) ? arg : KVCC_PROFILE_CMD_TEST, arg * 3, (arg & 2) ? &result : nullptr);
+        break;
+    }
     }
 }
 
