@@ -72,6 +72,23 @@ protected:
                                                      KEZ_BLOCKIMAGESTATUS_SIZE * i);
     }
     static u8* ring_bytes(u32 i) { return reinterpret_cast<u8*>(&ring(i)); }
+    static unsigned long ring_pos(u32 i) {
+        return KEZ_BANKINFO_AREA + KEZ_BLOCKIMAGESTATUS_SIZE * i;
+    }
+    // A record as the device program reads it, through the character device.
+    BlockImageStatus read_record(u32 i) {
+        BlockImageStatus r;
+        std::memset(&r, 0xCC, sizeof r);
+        EXPECT_EQ(kemu_pread(file, &r, sizeof r, ring_pos(i)), (ssize_t)sizeof r);
+        return r;
+    }
+    // The device program has taken record i: it clears the record's byte +15.
+    void take_record(u32 i) {
+        u32 word = 0;
+        ASSERT_EQ(kemu_pread(file, &word, 4, ring_pos(i) + 12), 4);
+        word &= 0x00FFFFFFu;
+        ASSERT_EQ(kemu_pwrite(file, &word, 4, ring_pos(i) + 12), 4);
+    }
     static bool text(const std::string& t) { return kemu_printk_contains(t.c_str()); }
     // What the engine leaves at a page end, and what the scan check counts from it.
     static void page_done(u32 banks, u32 last_bytes, u32 lines = 100, u32 pixels = 2550,
@@ -119,7 +136,7 @@ TEST_F(BlockRing, NormalFeederStopWritesTheEndOfInputRecordAtTheWriteIndex) {
     iBankWriteIndexOne = 3;
     m_KVCBlockImageStatusTop->dwLinePitch = 1234;  // kept from the last block record
     ASSERT_EQ(cmd(49), 1);
-    const BlockImageStatus& r = ring(3);
+    const BlockImageStatus r = read_record(3);
     EXPECT_EQ(r.dwLastErr, 0x1006u);
     EXPECT_EQ(r.byValid, 1);
     EXPECT_EQ(r.bySide, 1);
@@ -878,8 +895,8 @@ TEST_F(BlockRing, DirectHandOffStopsAtAHeldRecord) {
     ASSERT_EQ(iWriteBankInfoCountOne, 3u);
     kez_scanflow_usb_handoff();
     EXPECT_EQ(iReadBankInfoCountOne, 0u) << "every record the driver writes holds";
-    ring(0).byValid = 0;  // user space has taken records 0 and 1
-    ring(1).byValid = 0;
+    take_record(0);
+    take_record(1);
     iTimer2Flag = 0;
     kemu_log_clear();
     kez_scanflow_usb_handoff();
