@@ -674,6 +674,19 @@ TEST_F(BlockRing, RefusedRecordLaunchesNothingAndStopsWithItsCode) {
     EXPECT_TRUE(text("f:error-TOP dwLastErr = 0x00008007"));
 }
 
+// A feed that cannot start (no feed profile for the resolution) is not waited for.
+TEST_F(BlockRing, LaunchWithoutAFeedProfileReturnsTheRefusal) {
+    intake({6});
+    ScanYResolution = 150;  // the intake's check passed for another resolution
+    g_on_block = [] { ADD_FAILURE() << "command 48 slept"; kez_scanflow_wake_scan(); };
+    EXPECT_EQ(scan_start(), 0x8007u);
+    EXPECT_EQ(ScanTimerCheck, 0);
+    EXPECT_TRUE(text("f:error-scan start: no feed profile for 150 dpi"));
+    g_on_block = nullptr;
+    ASSERT_EQ(cmd(49), 1);
+    EXPECT_EQ(ring(0).dwLastErr, 0x8007u);
+}
+
 TEST_F(BlockRing, LampCommandsWriteTheirFields) {
     struct Case {
         unsigned int c;
