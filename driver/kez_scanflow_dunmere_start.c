@@ -1027,32 +1027,17 @@ void Bsp_StopOutputInfo4_BGDetect(u8 side)
  * Commands 192 to 197: lamp PWM and timing
  * ========================================================================================== */
 
-void kez_scanflow_lamp1_pwm_carry(unsigned long arg, unsigned int cmd, unsigned long arg2)
-{
-	sf_field(0x0C, 0x00000FFF, (u16)arg);
-}
+/* One field of a lamp register each; the argument is the value, cut to its low 16 bits (PWM)
+ * or 8 bits (time). */
+#define KEZ_LAMP_CMD(name, off, mask, value_mask) \
+	void name(unsigned long arg, unsigned int cmd, unsigned long arg2) \
+	{ \
+		sf_field(off, mask, (u32)(arg & (value_mask))); \
+	}
 
-void kez_scanflow_lamp1_pwm_thresh(unsigned long arg, unsigned int cmd, unsigned long arg2)
-{
-	sf_field(0x0C, 0x0FFF0000, (u16)arg);
-}
-
-void kez_scanflow_lamp2_pwm_carry(unsigned long arg, unsigned int cmd, unsigned long arg2)
-{
-	sf_field(0x10, 0x00000FFF, (u16)arg);
-}
-
-void kez_scanflow_lamp2_pwm_thresh(unsigned long arg, unsigned int cmd, unsigned long arg2)
-{
-	sf_field(0x10, 0x0FFF0000, (u16)arg);
-}
-
-void kez_scanflow_lamp1_time(unsigned long arg, unsigned int cmd, unsigned long arg2)
-{
-	sf_field(0x14, 0x0000007F, (u8)arg);
-}
-
-void kez_scanflow_lamp2_time(unsigned long arg, unsigned int cmd, unsigned long arg2)
-{
-	sf_field(0x14, 0x007F0000, (u8)arg);
-}
+KEZ_LAMP_CMD(kez_scanflow_lamp1_pwm_carry, 0x0C, 0x00000FFF, 0xFFFF)
+KEZ_LAMP_CMD(kez_scanflow_lamp1_pwm_thresh, 0x0C, 0x0FFF0000, 0xFFFF)
+KEZ_LAMP_CMD(kez_scanflow_lamp2_pwm_carry, 0x10, 0x00000FFF, 0xFFFF)
+KEZ_LAMP_CMD(kez_scanflow_lamp2_pwm_thresh, 0x10, 0x0FFF0000, 0xFFFF)
+KEZ_LAMP_CMD(kez_scanflow_lamp1_time, 0x14, 0x0000007F, 0xFF)
+KEZ_LAMP_CMD(kez_scanflow_lamp2_time, 0x14, 0x007F0000, 0xFF)
