@@ -80,9 +80,12 @@ void call(int fd, uint8_t which)
     case 17: kvcc_reset_dummy_condition(); break;
     case 18: read_profile(fd, arg); break;
     case 19: {
+        // The job store is written one profile long: four whole ones (119,600 bytes each) would
+        // outgrow what the unread device end can hold, and the client writes any length alike.
         const ProfileKind &k = kProfileKinds[arg & 3];
-        std::vector<uint8_t> store((size_t)k.size, 0);
-        kvcc_write_H1_profile(fd, store.data(), k.size, k.kind);
+        const int length = k.size < KVCC_PROFILE_SIZE ? k.size : KVCC_PROFILE_SIZE;
+        std::vector<uint8_t> store((size_t)length, 0);
+        kvcc_write_H1_profile(fd, store.data(), length, k.kind);
         break;
     }
     case 20: {
