@@ -8,7 +8,6 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include "davuparser.h"
 #include "fuzz_support.hpp"
 #include "platform/kvcc/kvcc.h"
+#include "platform/kvcc/kvcc_io.hpp"
 #include "send_profile.hpp"
 #include "send_services.h"
 
@@ -41,37 +41,11 @@ struct Stores {
 };
 Stores &g_stores = *new Stores;
 
-bool read_all(int fd, void *buf, size_t n)
-{
-    auto *p = static_cast<uint8_t *>(buf);
-    while (n > 0) {
-        const ssize_t got = read(fd, p, n);
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= (size_t)got;
-    }
-    return true;
-}
-
-bool write_all(int fd, const void *buf, size_t n)
-{
-    const auto *p = static_cast<const uint8_t *>(buf);
-    while (n > 0) {
-        const ssize_t put = send(fd, p, n, MSG_NOSIGNAL);
-        if (put <= 0)
-            return false;
-        p += put;
-        n -= (size_t)put;
-    }
-    return true;
-}
-
 bool answer(int fd, uint32_t code)
 {
     uint8_t status[KEZ_SCANNERSTATUS_SIZE] = {};
     kez::put_le32(status, code);
-    return write_all(fd, status, sizeof status);
+    return kvcc::write_full(fd, status, sizeof status) == 0;
 }
 
 // Reads whole records and stores of the kinds it keeps (a profile read may take the first bytes
@@ -81,7 +55,7 @@ void serve(int fd)
 {
     for (;;) {
         uint8_t wire[KEZ_ACTIONCOMMAND_SIZE];
-        if (!read_all(fd, wire, sizeof wire))
+        if (kvcc::read_full(fd, wire, sizeof wire) != 0)
             return;
         const int op = wire[4], sub = wire[6];
         const int dtq = wire[8] | wire[9] << 8;
@@ -95,10 +69,10 @@ void serve(int fd)
                             (length == store->size() || (sub == KVCC_SUB_PROFILE && length < store->size()));
             if (ok)
                 memcpy(payload.data(), store->data(), length);
-            if (!answer(fd, ok ? KVCE_OK : KVCE_PARAM_ERR) || !write_all(fd, payload.data(), length))
+            if (!answer(fd, ok ? KVCE_OK : KVCE_PARAM_ERR) || kvcc::write_full(fd, payload.data(), length) != 0)
                 return;
         } else if (op == KEZ_OP_WRITE) {
-            if (!answer(fd, KVCE_OK) || !read_all(fd, payload.data(), length))
+            if (!answer(fd, KVCE_OK) || kvcc::read_full(fd, payload.data(), length) != 0)
                 return;
             bool ok = false;
             if (sub == KVCC_SUB_PROFILE_CMD) {
