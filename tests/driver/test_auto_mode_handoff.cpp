@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kemu/kemu_pageinfo.h"
 #include "kemu/kemu_pagean.h"
 
 namespace {
@@ -782,3 +783,130 @@ TEST_F(AutoModeHandoff, FirstPageReleaseByFeatures) {
 }
 
 }  // namespace
+
+// ============================================================================================
+// End to end: mode 4 with auto crop and orientation, the device program on the other side
+// ============================================================================================
+
+namespace {
+
+// While the device program blocks in poll, time passes one 10 ms tick per step; a request that
+// has not come after this many steps ends the wait with a signal, and the case fails.
+constexpr unsigned kPollSteps = 200;
+
+struct PollClock {
+    unsigned steps = 0;
+};
+
+void poll_step(void* ctx) {
+    auto* c = static_cast<PollClock*>(ctx);
+    if (++c->steps > kPollSteps) {
+        kemu_raise_signal();
+        return;
+    }
+    kemu_tick(1);
+}
+
+u32 rec32(const u8* r, size_t at) { return le32(r + at); }
+void put32(u8* r, size_t at, u32 v) {
+    for (int i = 0; i < 4; i++) r[at + i] = static_cast<u8>(v >> (8 * i));
+}
+
+}  // namespace
+
+TEST_F(AutoModeHandoff, EndToEndAutoCropAndOrientationInDuplexMode) {
+    ScanParam p = kez_test::default_scan();
+    p.dwADF = 4;
+    p.dwImageProcess |= (1u << 19) | (1u << 24);  // auto crop, auto orientation
+    program(p);
+    ASSERT_EQ(ImagePipeline_AUTO_DESKEW, 1) << "auto orientation brings deskew";
+    ASSERT_EQ(lastSide, 1);
+    ASSERT_EQ(OCRlastSide, 1);
+    isRunAOFlow = 1;  // the orientation flow with OCR runs in this job
+    ASSERT_EQ(cmd(9), 1);  // lines unmasked, the 50 ms timer running
+    ScanTimerCheck = 1;    // as the scan start leaves it while the job runs
+    PollClock clock;
+    kemu_set_block_callback(poll_step, &clock);
+    // The crop engine's measurement of either side: the first edge point 100, 200 (+2 lines).
+    for (unsigned side_reg : {0u, 0x200u}) {
+        kemu_reg_set(ip(side_reg + 0x824), 100);
+        kemu_reg_set(ip(side_reg + 0x828), 202);
+        kemu_reg_set(ip(side_reg + 0x1D0), 3504);
+    }
+    const u8 ocr_results[4] = {1, 0, 3, 2};
+    const u32 rotations[4] = {2, 4, 3, 6};  // top 1 -> 2, bottom 0 -> 4, top 3 -> 3, bottom 2 -> 6
+    const u32 words_at_start = static_cast<u32>(kemu_pagean_words());
+    for (u32 page = 0; page < 4; page++) {
+        const u8 side = page % 2;  // top, bottom, top, bottom
+        SCOPED_TRACE("page " + std::to_string(page) + (side ? " (bottom)" : " (top)"));
+        kemu_log_clear();
+
+        // The crop engine is done with the side's page: poll returns with the crop request.
+        ASSERT_EQ(kemu_raise_image(1u << (17 + side)), 1);
+        clock.steps = 0;
+        EXPECT_EQ(kemu_poll(file, nullptr), 0xFFFFFFFFu);
+        ASSERT_LE(clock.steps, kPollSteps) << "no crop request";
+        EXPECT_EQ(out32(84 + side), 1u);
+        EXPECT_EQ(out32(85 - side), 0u);
+        u8 rec[KEZ_CROP_RECORD_SIZE];
+        std::memset(rec, 0xEE, sizeof rec);
+        ASSERT_EQ(cmd(80 + side, rec), 1);
+        EXPECT_EQ(le16(rec + 0), 100);
+        EXPECT_EQ(le16(rec + 2), 200);
+        EXPECT_EQ(rec32(rec, KEZ_CROP_LINE_COUNT), 3500u);
+        EXPECT_EQ(rec[KEZ_CROP_PAGE_DONE], 1);
+        // The program's crop: its deskew window goes to the engine.
+        rec[KEZ_CROP_RESULT] = 0;
+        put32(rec, 120, 40 + page);     // first pixel
+        put32(rec, 156, 3000 + page);   // last output line
+        ASSERT_EQ(cmd(82 + side, rec), 1);
+        EXPECT_EQ(field(0x420, 0x1FFFF), 40 + page);
+        EXPECT_EQ(field(0x43C, 0x1FFFF), 3000 + page);
+        EXPECT_EQ(bit(0x400, 15) & bit(0x400, 17), 1u) << "strobe AC";
+        EXPECT_EQ(bit(0x400, 16) & bit(0x400, 18), 1u) << "strobe BD";
+        EXPECT_EQ(side ? iCropCalFinish_BOTTOM : iCropCalFinish_TOP, 1u);
+
+        // The page's orientation data are ready: poll returns with the OCR request.
+        ASSERT_EQ(kemu_raise_image(1u << 16), 1);
+        clock.steps = 0;
+        EXPECT_EQ(kemu_poll(file, nullptr), 0xFFFFFFFFu);
+        ASSERT_LE(clock.steps, kPollSteps) << "no OCR request";
+        EXPECT_EQ(side ? iCropCalStart_BOTTOM : iCropCalStart_TOP, 0u) << "the crop is done";
+        EXPECT_EQ(out32(90 + side), 1u);
+        u8 ocr[KEZ_OCR_RECORD_SIZE] = {};
+        ASSERT_EQ(cmd(86 + side, ocr), 1);
+        ocr[KEZ_OCR_ORIENTATION] = ocr_results[page];
+        ASSERT_EQ(cmd(88 + side, ocr), 1);
+
+        // The engine completes the page; the word with its rotation code goes to +0x58C.
+        kemu_page_info info{};
+        info.line_pixels = 2560;
+        info.real_pixels = 2550;
+        info.colour_type = 4;
+        info.lines = 3000;
+        info.banks = 1;
+        info.last_bytes = 1000;
+        kemu_page_info_complete(page, &info, 0);
+        for (unsigned t = 0; t < 20 && kemu_pagean_words() == words_at_start + page; t++)
+            kemu_tick(1);
+        ASSERT_EQ(kemu_pagean_words(), words_at_start + page + 1u) << "no word sent";
+        EXPECT_EQ(kemu_pagean_word_at(words_at_start + page), 0x100u | (rotations[page] << 16));
+        EXPECT_EQ(side ? iBtmPAFixPatternWtCount : iTopPAFixPatternWtCount, page / 2 + 1u);
+    }
+    // Every page's record reaches the block-status ring.
+    for (unsigned t = 0; t < 20 && iWriteBankInfoCountOne < 4; t++) kemu_tick(1);
+    ASSERT_EQ(iWriteBankInfoCountOne, 4u);
+    for (u32 i = 0; i < 4; i++) {
+        const u8* r = image_buf + KEZ_BANKINFO_AREA + KEZ_BLOCKIMAGESTATUS_SIZE * i;
+        EXPECT_EQ(rec32(r, 0), 0x1005u) << "record " << i;
+        EXPECT_EQ(r[11], i % 2) << "record " << i << ": its side";
+    }
+    EXPECT_EQ(iCheckAutoOrientationPageDoneFlag, 0u);
+    EXPECT_EQ(iCheckTopAutoModePageEnableFlag, 0u);
+    EXPECT_EQ(iCheckBotAutoModePageEnableFlag, 0u);
+    EXPECT_EQ(logged("f:error-"), 0u) << kemu_printk_text();
+    EXPECT_EQ(kemu_bug_count(), 0u) << kemu_last_bug();
+    ScanTimerCheck = 0;
+    kemu_set_block_callback(nullptr, nullptr);
+    ASSERT_EQ(cmd(8), 1);
+}
