@@ -413,13 +413,16 @@ int DAVU_Put_SpecificJobXML(const char *text)
 {
     if (!text)
         return -1;
-    mxml_node_t *doc = mxmlLoadString(nullptr, text, MXML_OPAQUE_CALLBACK);
+    // The body loads below a node of ours: a parse that fails inside the root's own tag leaves
+    // the element it made there (the parser frees only what it had linked itself), and goes with it.
+    mxml_node_t *doc = mxmlNewElement(MXML_NO_PARENT, "body");
     if (!doc)
         return -1;
-    // A body without a declaration loads as its root element itself.
-    mxml_node_t *job = mxmlGetElement(doc) && !std::strcmp(mxmlGetElement(doc), "j:Job")
-                           ? doc
-                           : mxmlFindElement(doc, doc, "j:Job", nullptr, nullptr, MXML_DESCEND);
+    if (!mxmlLoadString(doc, text, MXML_OPAQUE_CALLBACK)) {
+        mxmlDelete(doc);
+        return -1;
+    }
+    mxml_node_t *job = mxmlFindElement(doc, doc, "j:Job", nullptr, nullptr, MXML_DESCEND);
     if (!job) {
         std::printf("Can't find %s..\n", "j:Job");
         mxmlDelete(doc);

@@ -190,6 +190,9 @@ TEST_F(JobList, PutUpdatesTheJobItsUrlNames)
     } cases[] = {
         {"no j:JobUrl", head + "<j:JobState>Canceled</j:JobState></j:Job>", -1, false},
         {"not XML", "<j:Job><j:JobUrl>", -1, false},
+        // The parser gives up inside the root's tag: the element it made goes too (the sanitizer's
+        // leak check at exit).
+        {"cut inside the root's tag", "<j:Job <", -1, false},
         {"no j:Job", "<other/>", -1, false},
         {"a URL of no job", head + "<j:JobUrl>/Jobs/JobList/7</j:JobUrl><j:JobState>Canceled</j:JobState></j:Job>",
          0, false},
