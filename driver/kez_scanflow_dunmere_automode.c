@@ -37,7 +37,8 @@
 #define KEZ_HISTOGRAM_BINS 256
 #define KEZ_BUSY_REPORT_TICKS 20
 
-/* Data-rearrange command flags of a page. */
+/* Data-rearrange command flags of a page: the plain word, and the words that colour-detection
+ * modes 1 and 0x10 (and job 166 with the automatic threshold) ask for a page without colour. */
 #define DR_WORD           0x100u
 #define DR_WORD_TO_BW     0x2100u
 #define DR_WORD_TO_GREY   0x1100u

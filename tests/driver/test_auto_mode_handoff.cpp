@@ -51,7 +51,7 @@ protected:
     void fresh(u8 mode = 4) {
         ScanParam p = kez_test::default_scan();
         ASSERT_EQ(cmd(33, &p), 1);
-        // the collection of an earlier test process state is not this test's
+        // a collection an earlier test left open points into a heap kemu_reset has freed
         m_ACD_BP_DATA_Ptr = nullptr;
         m_ACD_BP_Page_Num = 0;
         m_ACD_BP_write_idx = 0;
