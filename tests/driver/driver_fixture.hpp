@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <vector>
 
 #include "common/records.hpp"
 #include "kemu/kemu.h"
@@ -27,6 +28,22 @@ inline std::string trace() {
         s += kez_call_trace[i];
     }
     return s;
+}
+
+// The factory ramp tables as the driver's initialisers leave them, taken before any test runs
+// (suites that replace tables leave them so; the driver stays loaded between tests).
+inline u32* const kRampTables[] = {MotorTable_FEED_ACC_300C, MotorTable_FEED_DCC_300C,
+                                   MotorTable_PICK_ACC_300C, MotorTable_PICK_DCC_300C,
+                                   MotorTable_FEED_ACC_600C, MotorTable_FEED_DCC_600C,
+                                   MotorTable_PICK_ACC_600C, MotorTable_PICK_DCC_600C};
+inline const std::vector<std::vector<u32>> kFactoryRampTables = [] {
+    std::vector<std::vector<u32>> t;
+    for (u32* a : kRampTables) t.emplace_back(a, a + KEZ_RAMP_ENTRIES);
+    return t;
+}();
+inline void restore_factory_ramp_tables() {
+    for (size_t i = 0; i < kFactoryRampTables.size(); i++)
+        std::memcpy(kRampTables[i], kFactoryRampTables[i].data(), KEZ_RAMP_TABLE_BYTES);
 }
 
 // The record the WS-Scan service starts from: flatbed, 300 dpi, 24-bit colour, 2550 x 3510.
@@ -54,6 +71,19 @@ protected:
     void TearDown() override {
         if (file) kemu_close(file);
         kemu_set_block_callback(nullptr, nullptr);
+    }
+    // The motor set-up a feed needs (factory ramp tables and speeds, the 120 MHz engine clock,
+    // no speed correction) and the feed state that command 33 leaves as it was.
+    void feeder_ready() {
+        restore_factory_ramp_tables();
+        ASSERT_EQ(cmd(7), 1);
+        cmd(1);
+        kez_motor_adjust none{};
+        ASSERT_EQ(cmd(24, &none), 1);
+        DiagnosticADFRunInTestFlag = 0;
+        gUntraSonicEnable = 0;
+        Motor_Test_Flag = 0;
+        iFeedStateMachine = 0;
     }
     long cmd(unsigned int c, unsigned long arg = 0) { return kemu_ioctl(file, c, arg); }
     long cmd(unsigned int c, const void* p) { return kemu_ioctl(file, c, uaddr(p)); }

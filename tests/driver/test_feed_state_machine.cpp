@@ -16,20 +16,6 @@ namespace {
 using kez_test::default_scan;
 using kez_test::Driver;
 
-u32* const kTables[] = {MotorTable_FEED_ACC_300C, MotorTable_FEED_DCC_300C,
-                        MotorTable_PICK_ACC_300C, MotorTable_PICK_DCC_300C,
-                        MotorTable_FEED_ACC_600C, MotorTable_FEED_DCC_600C,
-                        MotorTable_PICK_ACC_600C, MotorTable_PICK_DCC_600C};
-
-// The factory ramp tables as the driver's initialisers leave them, taken before any test runs
-// (other suites replace tables; the driver stays loaded).
-std::vector<std::vector<u32>> factory_tables() {
-    std::vector<std::vector<u32>> t;
-    for (u32* a : kTables) t.emplace_back(a, a + KEZ_RAMP_ENTRIES);
-    return t;
-}
-const std::vector<std::vector<u32>> kFactoryTables = factory_tables();
-
 constexpr u32 kSheet = 5000;  // sheet length in steps, under the jam distance
 constexpr u32 kGap = 2000;    // between sheets, under the next-pick distance
 constexpr unsigned long kBoundTicks = 20000;
@@ -51,17 +37,8 @@ class FeedStateMachine : public Driver {
 protected:
     void SetUp() override {
         Driver::SetUp();
-        for (size_t i = 0; i < kFactoryTables.size(); i++)
-            std::memcpy(kTables[i], kFactoryTables[i].data(), KEZ_RAMP_TABLE_BYTES);
-        ASSERT_EQ(cmd(7), 1);
-        cmd(1);  // 120 MHz engine clock
-        kez_motor_adjust none{};
-        ASSERT_EQ(cmd(24, &none), 1);
+        feeder_ready();
         iImgBk4BankIndexNum = 10;  // the buffer plan that would set it is not built yet
-        DiagnosticADFRunInTestFlag = 0;
-        gUntraSonicEnable = 0;
-        Motor_Test_Flag = 0;
-        iFeedStateMachine = 0;
         cmd(9);  // interrupts on, the 50 ms timer running
         kemu_motion_enable();
         g_states.clear();

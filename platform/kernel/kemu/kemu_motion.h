@@ -44,6 +44,13 @@ void kemu_motion_block_step(void *ctx);
 /* Loads count sheets of length steps, gap steps apart, the first leading edge distance forward
  * steps of stepper 1 away from the sensor (0: a sheet already waits there). Replaces the tray. */
 void kemu_tray_load(u32 count, u32 distance, u32 length, u32 gap);
+/* The same with a length per sheet. */
+void kemu_tray_load_sheets(u32 count, u32 distance, const u32 *lengths, u32 gap);
+/* Forward steps that moved the paper so far, and sheet k's edges in the same steps (0: no
+ * sheet k); a sheet lies at the sensor from its leading edge to its trailing edge. */
+unsigned long long kemu_paper_position(void);
+int kemu_tray_sheet_edges(u32 k, unsigned long long *lead, unsigned long long *trail);
+int kemu_tray_sheet_is_stuck(u32 k);
 /* Sheet k (0 first) never leaves the sensor. */
 void kemu_tray_sheet_stuck(u32 k);
 /* The next n picks (forward ramps of stepper 1) slip: the paper does not move until the next. */

@@ -38,6 +38,7 @@ void kemu_tick(unsigned long n)
 		jiffies++;
 		blocks_without_progress = 0;
 		kemu_motion_tick();
+		kemu_engine_tick();
 		kemu_shading_tick();
 		kemu_timers_run();
 		kemu_run_softirqs();

@@ -14,6 +14,7 @@ void kemu_shading_reset(void);  /* likewise */
 void kemu_pagean_reset(void);  /* likewise */
 void kemu_irq_reset(void);
 void kemu_motion_reset(void);
+void kemu_engine_reset(void);
 void kemu_files_reset(void);
 void kemu_platform_reset(void);
 
@@ -22,6 +23,8 @@ void kemu_bug(const char *what);
 
 /* Moves the steppers and the paper up to the current tick. */
 void kemu_motion_tick(void);
+/* The image path of a scenario, after the paper has moved (kemu_engine.h). */
+void kemu_engine_tick(void);
 
 /* Ends the shading-engine jobs that fall due at the current tick. */
 void kemu_shading_tick(void);

@@ -392,21 +392,45 @@ void kemu_motion_enable(void)
 
 /* ---- tray ---- */
 
-void kemu_tray_load(u32 count, u32 distance, u32 length, u32 gap)
+void kemu_tray_load_sheets(u32 count, u32 distance, const u32 *lengths, u32 gap)
 {
+	unsigned long long lead = paper + distance;
 	u32 k;
 
 	if (count > MAX_SHEETS)
 		count = MAX_SHEETS;
 	memset(sheets, 0, sizeof(sheets));
 	for (k = 0; k < count; k++) {
-		sheets[k].lead = paper + distance + (unsigned long long)k * (length + gap);
-		sheets[k].trail = sheets[k].lead + length;
+		sheets[k].lead = lead;
+		sheets[k].trail = lead + lengths[k];
+		lead = sheets[k].trail + gap;
 	}
 	sheet_count = count;
 	empty_reported = 0;
 	tray_register();
 }
+
+void kemu_tray_load(u32 count, u32 distance, u32 length, u32 gap)
+{
+	u32 lengths[MAX_SHEETS], k;
+
+	for (k = 0; k < MAX_SHEETS; k++)
+		lengths[k] = length;
+	kemu_tray_load_sheets(count, distance, lengths, gap);
+}
+
+unsigned long long kemu_paper_position(void) { return paper; }
+
+int kemu_tray_sheet_edges(u32 k, unsigned long long *lead, unsigned long long *trail)
+{
+	if (k >= sheet_count)
+		return 0;
+	*lead = sheets[k].lead;
+	*trail = sheets[k].trail;
+	return 1;
+}
+
+int kemu_tray_sheet_is_stuck(u32 k) { return k < sheet_count && sheets[k].stuck; }
 
 void kemu_tray_sheet_stuck(u32 k)
 {

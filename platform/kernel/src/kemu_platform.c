@@ -62,6 +62,7 @@ void kemu_reset(void)
 	kemu_pagean_reset();
 	kemu_irq_reset();
 	kemu_motion_reset();
+	kemu_engine_reset();
 	kemu_files_reset();
 	kemu_platform_reset();
 }
