@@ -34,6 +34,7 @@ protected:
         kernel_ddr_size = 256u << 20;
         image_buf_size = 256;
         cmd(32, 0ul);  // a USB client
+        targets(228, 228);  // the driver stays loaded: an earlier test's targets give way
         kemu_log_clear();
         kemu_printk_clear();
     }

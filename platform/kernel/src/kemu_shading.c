@@ -44,7 +44,6 @@ struct running {
 static unsigned long delays[KEMU_SHADING_KINDS];
 static struct running run[KEMU_SHADING_KINDS];
 static u32 last_ctrl, last_job;
-static int ctrl_read;   /* SE+0x18 was read since its last write: the next write modifies it */
 static struct kemu_shading_start *starts;
 static size_t start_count, start_cap;
 static unsigned long ends;
@@ -94,32 +93,31 @@ static int starts_job(int k, unsigned long phys, u32 value, u32 last, int modifi
 	return !(last & bit);
 }
 
+/* A write that directly follows a read of the same register is a read-modify-write. */
+static int read_modify_write(unsigned long phys)
+{
+	size_t n = kemu_log_count();
+	const struct kemu_access *before = n >= 2 ? kemu_log_at(n - 2) : NULL;
+
+	return before && !before->write && before->phys == phys;
+}
+
 static void control_written(unsigned long phys, u32 value, void *ctx)
 {
 	u32 *last = phys == SE_CTRL ? &last_ctrl : &last_job;
-	int modified = phys == SE_CTRL && ctrl_read;
+	int modified = read_modify_write(phys);
 	int k;
 
 	(void)ctx;
-	if (phys == SE_CTRL) {
-		ctrl_read = 0;
-		if (value & SE_ENGINE_RESET)
-			for (k = 0; k < KEMU_SHADING_KINDS; k++)
-				run[k].on = 0;
-	}
+	if (phys == SE_CTRL && (value & SE_ENGINE_RESET))
+		for (k = 0; k < KEMU_SHADING_KINDS; k++)
+			run[k].on = 0;
 	for (k = 0; k < KEMU_SHADING_KINDS; k++)
 		if (starts_job(k, phys, value, *last, modified))
 			record_start((enum kemu_shading_kind)k);
 	*last = value;
 }
 
-static u32 control_read(unsigned long phys, u32 stored, void *ctx)
-{
-	(void)phys;
-	(void)ctx;
-	ctrl_read = 1;
-	return stored;
-}
 
 /* The result fields of a sampling or calibration job's end: the next queued triple, else the
  * one set last; nothing when the test gave none. */
@@ -175,14 +173,12 @@ void kemu_shading_reset(void)
 	memset(run, 0, sizeof(run));
 	last_ctrl = 0;
 	last_job = 0;
-	ctrl_read = 0;
 	start_count = 0;
 	ends = 0;
 	memset(result, 0, sizeof(result));
 	result_given = 0;
 	queued_count = 0;
 	kemu_hook_write(SE_CTRL, control_written, NULL);
-	kemu_hook_read(SE_CTRL, control_read, NULL);
 	kemu_hook_write(SE_JOB, control_written, NULL);
 }
 
