@@ -7,6 +7,7 @@
  */
 #include <linux/kernel.h>
 #include <linux/jiffies.h>
+#include <linux/string.h>
 #include <asm/cacheflush.h>
 #include <asm/unaligned.h>
 #include <mach/kez_platform.h>
@@ -159,16 +160,14 @@ static int kez_check_page_entry(const u8 *e, int dummy, const char *how)
 }
 
 /* Takes page n = iPageIndexNumberOne from its page-info entry, or leaves it for the next tick
- * (with the caches flushed, so the engine's writes are seen then). */
+ * (with the caches flushed, so the engine's writes are seen then). The entry is read into the
+ * layout's record (allocated at probe, so it is filled, never pointed elsewhere). */
 static void kez_check_take_page(const char *how)
 {
 	int dummy = ImagePipelineTest_REMOVE_DUMMY_IMG_EN;
-	u8 *e = kez_scanflow_page_info_entry(iPageIndexNumberOne);
+	u8 *e = dummy ? m_PageInfoTop_V3 : m_PageInfoTop_V2;
 
-	if (dummy)
-		m_PageInfoTop_V3 = e;
-	else
-		m_PageInfoTop_V2 = e;
+	memcpy(e, kez_scanflow_page_info_entry(iPageIndexNumberOne), KEZ_PAGEINFO_COPY_SIZE);
 	if (!kez_check_page_entry(e, dummy, how)) {
 		flush_cache_all();
 		return;

@@ -536,6 +536,8 @@ void kezbsp_TuneUltraSonicPWM(unsigned long arg, unsigned int cmd, unsigned long
 	kez_adc_setup(10);
 	gUntraSonicEnable = 1;
 	uUntraSonicDetectMode = 7;
+	/* A wake-up left by an earlier sleeper would end the wait before the curve. */
+	WRITE_ONCE(SCAN_queue_wakeup_flag, 0);
 	kez_sampling_on();
 	left = wait_event_interruptible_timeout(SCAN_queue, READ_ONCE(SCAN_queue_wakeup_flag),
 						KEZ_TUNE_BOUND_S * HZ);

@@ -187,7 +187,8 @@ TEST_F(ScanSupervisor, AJumpOfTwoPagesTakesTwoTicks) {
     tick();
     EXPECT_EQ(iPageIndexNumberOne, 1u);
     EXPECT_EQ(iImgBk4PageOfLastBankIndexNumOne, 2u);
-    EXPECT_EQ(m_PageInfoTop_V2, kemu_page_info_entry(0));
+    EXPECT_EQ(std::memcmp(m_PageInfoTop_V2, kemu_page_info_entry(0), KEZ_PAGEINFO_COPY_SIZE), 0)
+        << "page 0's entry is read into the record";
     tick();
     EXPECT_EQ(iPageIndexNumberOne, 2u);
     EXPECT_EQ(iImgBk4PageOfLastBankIndexNumOne, 5u);
@@ -628,6 +629,14 @@ TEST_F(EngineEndToEnd, ThreeSheetsOfTheBottomHead) {
     EXPECT_EQ(c.seen.back().rec.bySide, 1);
     EXPECT_EQ(kemu_tray_sheets_out(), 3u);
     EXPECT_TRUE(text("f:finish-SCAN JOB FINISH\n"));
+    // The engine's page-info entries are only read: each still holds its own page.
+    for (u32 p = 0; p < 3; p++) {
+        u32 banks, mark;
+        std::memcpy(&banks, kemu_page_info_entry(p) + 0x20, 4);
+        std::memcpy(&mark, kemu_page_info_entry(p) + 0x2C, 4);
+        EXPECT_EQ(banks, 3u) << p;
+        EXPECT_EQ(mark, 0xFFFFFFFFu) << p;
+    }
 }
 
 TEST_F(EngineEndToEnd, TwoSheetsOfBothHeadsAlternateTheSides) {

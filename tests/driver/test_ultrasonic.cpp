@@ -371,6 +371,7 @@ TEST_F(Ultrasonic, CommandFiftySevenReturnsOnceModeSevenHasItsCurve) {
             else kemu_tick(1);
         },
         &ctx);
+    SCAN_queue_wakeup_flag = 1;  // left by an earlier sleeper's waker: not this curve's end
     ASSERT_EQ(cmd(57), 1);
     kemu_set_block_callback(nullptr, nullptr);
     // Nine samples before the curve starts (the first five fill the ring), then entries 2 to
