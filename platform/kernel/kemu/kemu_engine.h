@@ -42,7 +42,7 @@ struct kemu_engine_sheet {
 	u32 length;      /* forward steps of stepper 1 */
 	u32 sides;       /* pages of the sheet, 1 or 2 */
 	u32 banks;       /* banks of each page */
-	u32 last_bytes;  /* valid bytes of each page's last bank */
+	u32 last_bytes;  /* valid bytes of each page's last bank, at least 32 (the pattern) */
 };
 
 enum kemu_engine_fault_kind {
@@ -103,7 +103,8 @@ struct kemu_bank_id {
 	u32 page;    /* page of the job */
 	u32 serial;  /* bank of the job */
 };
-/* Reads the pattern of a bank holding valid bytes; 1 when head and tail agree. */
+/* Reads the pattern of a bank holding valid bytes (its first 24 and its last 8 are read);
+ * 1 when head and tail agree. */
 int kemu_engine_bank_check(const unsigned char *bank, u32 valid, struct kemu_bank_id *id);
 
 KEMU_END_DECLS

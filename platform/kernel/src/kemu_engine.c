@@ -155,10 +155,11 @@ static void write_bank(u32 sheet, u32 side, u32 bank, u32 valid)
 
 int kemu_engine_bank_check(const unsigned char *b, u32 valid, struct kemu_bank_id *id)
 {
-	u32 serial = get32(b + 20);
+	u32 serial;
 
 	if (valid < 4 * BANK_HEAD_WORDS + 8 || get32(b) != BANK_MAGIC)
 		return 0;
+	serial = get32(b + 20);
 	id->sheet = get32(b + 4);
 	id->side = get32(b + 8);
 	id->bank = get32(b + 12);
