@@ -12,6 +12,7 @@
 #include "kemu/kemu_engine.h"
 #include "kemu/kemu_motion.h"
 #include "kemu/kemu_pageinfo.h"
+#include "kemu/kemu_shading.h"
 
 namespace {
 
@@ -730,6 +731,73 @@ TEST_F(EngineEndToEnd, ASlowConsumerPausesTheFeedAndNothingIsLost) {
     EXPECT_TRUE(paused) << "the feed held the next sheet";
     EXPECT_TRUE(resumed);
     EXPECT_EQ(kemu_tray_sheets_out(), 8u);
+}
+
+// ============================================================================================
+// The auto page calibration of a whole scan: the shading jobs' suite on this file's fixture
+// ============================================================================================
+
+using ShadingJobsEndToEnd = EngineEndToEnd;
+
+TEST_F(ShadingJobsEndToEnd, MultiPageShadingCalibratesBetweenSheetsAndEveryRecordComesOut) {
+    struct Row {
+        const char* what;
+        u8 mps;
+        u32 test_bits;
+        u32 top_gain, bottom_gain;    // IP+0xFC and +0x2FC bits 16-31 at the end
+        u32 top_table, bottom_table;  // IP+0x104 and +0x304 bits 0-29 at the end
+    };
+    const Row rows[] = {
+        // the strip reads 0x8000 against the stored 0x7000 (top) and 0x9000 (bottom)
+        {"gains only, tables in the SRAM", 0, 0, 0x7000, 0x9000, 0, 0},
+        // three calibrations: the pipeline ends on the second tables
+        {"multi-page shading, tables in DRAM", 1, 1u << 9, 0x8000, 0x8000,
+         KEZ_DRAM_WORD(KEZ_SH_TOP_GNX), KEZ_DRAM_WORD(KEZ_SH_BTN_GNX)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c = Consumer{};
+        u8 cal[148] = {};  // the default pixel targets 228, 228, 227 of both heads: gains 1.0
+        for (int at : {88, 96}) {
+            cal[at] = cal[at + 2] = 228;
+            cal[at + 4] = 227;
+        }
+        ASSERT_EQ(cmd(17, cal), 1);
+        ScanParam p = default_scan();
+        p.dwADF = 4;
+        p.dwImageProcess |= 1u << 0 | 1u << 16;  // shading correction, multi-page shading
+        p.byMPSMode = r.mps;
+        p.dwPipelineTestBits |= r.test_bits;
+        ASSERT_EQ(cmd(33, &p), 1);
+        ASSERT_EQ(uScanParamRefusal, 0u) << kemu_printk_text();
+        ASSERT_EQ(cmd(38), 1);
+        kemu_reg_set(ip(0x104), 0);
+        kemu_reg_set(ip(0x304), 0);
+        for (int ch = 0; ch < 3; ch++) {
+            p_aGGR_TOP[ch] = 0x7000;
+            p_aGGR_BOTTOM[ch] = 0x9000;
+        }
+        kemu_shading_results(0x8000, 0x8000, 0x8000);
+        const size_t from = kemu_shading_start_count();
+        const unsigned long ends = kemu_shading_ends();
+        kemu_engine_scenario s = sheets(3, 2, 2, 7000);
+        EXPECT_EQ(run(s), 0x63u);
+        expect_pages(s, 6, [](u32 page) { return u8(page % 2); });
+        EXPECT_EQ(stop_code(), 0x1006u);
+        // one calibration per sheet, the top side and then the bottom side, each to its end
+        ASSERT_EQ(kemu_shading_start_count() - from, 6u);
+        for (size_t i = from; i < kemu_shading_start_count(); i++) {
+            const kemu_shading_start* j = kemu_shading_start_at(i);
+            EXPECT_EQ(j->kind, KEMU_SHADING_APC);
+            EXPECT_EQ((j->se18 >> 12) & 1, (i - from) % 2) << i;
+        }
+        EXPECT_EQ(kemu_shading_ends() - ends, 6u);
+        EXPECT_EQ(APC_RUNNING, 0);
+        EXPECT_EQ(kemu_reg(ip(0xFC)) >> 16, r.top_gain);
+        EXPECT_EQ(kemu_reg(ip(0x2FC)) >> 16, r.bottom_gain);
+        EXPECT_EQ(kemu_reg(ip(0x104)) & 0x3FFFFFFF, r.top_table);
+        EXPECT_EQ(kemu_reg(ip(0x304)) & 0x3FFFFFFF, r.bottom_table);
+    }
 }
 
 }  // namespace
