@@ -224,13 +224,15 @@ struct EntryFault {
 
 TEST_F(ScanSupervisor, AnIncompleteEntryIsRetriedOnTheNextTick) {
     const EntryFault cases[] = {
-        {"mark copy differs", 0x50, 0x12345678, "f:error-Miss (1) MARK ERROR, iTimerErrorCount = 1\n", 1},
+        {"mark copy differs", 0x50, 0x12345678,
+         "f:error-Miss (1) MARK ERROR, iTimerErrorCount = 1\n", 1},
         {"mark missing", 0x2C, 0, "f:error-dwPageInfoMark = 0x00000000\n", 1},
         {"no banks", 0x20, 0,
          "f:error-Miss (1) dwBankCount = 0,dwLastBlockEffBytes = 1000,dwRealPixelCnt = 2550,"
          "dwRealLineNum = 100\n", 0},
         {"byte count copy differs", 0x44, 999,
-         "f:error-Miss (1) dwBankCountTest0 = 0,dwLastBlockEffTest0 = 0,dwLastBlockEffTest1 = 999\n", 0},
+         "f:error-Miss (1) dwBankCountTest0 = 0,dwLastBlockEffTest0 = 0,"
+         "dwLastBlockEffTest1 = 999\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,8 +538,8 @@ protected:
     }
     BlockImageStatus ring(u32 i) {
         BlockImageStatus r;
-        EXPECT_EQ(kemu_pread(file, &r, sizeof(r), KEZ_BANKINFO_AREA + KEZ_BLOCKIMAGESTATUS_SIZE * i),
-                  (ssize_t)sizeof(r));
+        const loff_t at = KEZ_BANKINFO_AREA + KEZ_BLOCKIMAGESTATUS_SIZE * i;
+        EXPECT_EQ(kemu_pread(file, &r, sizeof(r), at), (ssize_t)sizeof(r));
         return r;
     }
     // Takes the new records in ring order: reads the record and its bank's pattern, then clears
@@ -549,7 +551,8 @@ protected:
             Seen s{};
             s.rec = ring(c.next);
             if (!(s.rec.byValid & 1)) return;
-            s.bank_ok = s.rec.dwLastErr == 0xFFFF || s.rec.dwLastErr == 0x1005 ? read_bank(s) : true;
+            const bool data = s.rec.dwLastErr == 0xFFFF || s.rec.dwLastErr == 0x1005;
+            s.bank_ok = data ? read_bank(s) : true;
             c.seen.push_back(s);
             u32 w;
             ASSERT_EQ(kemu_pread(file, &w, 4, at + 12), 4);

@@ -330,8 +330,9 @@ TEST_F(Ultrasonic, ModeThreeKeepsEverySecondSampleOfBothChannels) {
     ASSERT_EQ(cmd(16), 1);
     // 18 drops the other two when sampling is off: read them first.
     std::vector<u16> pg = curve(19), up = curve(26), mp = curve(18);
-    EXPECT_EQ(std::vector<u16>(mp.begin(), mp.begin() + 5), (std::vector<u16>{500, 500, 500, 500, 1024}));
-    EXPECT_EQ(std::vector<u16>(pg.begin(), pg.begin() + 5), (std::vector<u16>{600, 600, 600, 600, 1024}));
+    using Curve = std::vector<u16>;
+    EXPECT_EQ(Curve(mp.begin(), mp.begin() + 5), (Curve{500, 500, 500, 500, 1024}));
+    EXPECT_EQ(Curve(pg.begin(), pg.begin() + 5), (Curve{600, 600, 600, 600, 1024}));
     EXPECT_EQ(up[7], 500);
     EXPECT_EQ(up[8], 1024);
     kemu_reg_set(sf(0x018), 0);
@@ -395,7 +396,9 @@ TEST_F(Ultrasonic, CommandFiftySevenGivesUpAfterTenSecondsWithoutSamples) {
     ASSERT_EQ(cmd(57), 1);  // no engine: nothing is ever sampled
     EXPECT_GE(jiffies - start, 10ul * HZ);
     EXPECT_LE(jiffies - start, 10ul * HZ + 10);
-    EXPECT_EQ(kemu_printk_level("f:error-Ultrasonic PWM tuning: no curve in 10 sec, mode 7 ended\n"), '6');
+    EXPECT_EQ(kemu_printk_level(
+                  "f:error-Ultrasonic PWM tuning: no curve in 10 sec, mode 7 ended\n"),
+              '6');
     EXPECT_EQ(gUntraSonicEnable, 0);
     EXPECT_FALSE(sampling());
 }
