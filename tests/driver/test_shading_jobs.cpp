@@ -126,6 +126,16 @@ protected:
         APC_RUNNING = 1;  // as the feed state machine sets it
         kemu_log_clear();
     }
+    // The areas the calibration of a side (0 top, 1 bottom) programs; one flat area for both.
+    static void expect_calibration_areas(int side) {
+        EXPECT_EQ(se(0x110), word(side ? KEZ_SH_BTN_SPA : KEZ_SH_TOP_SPA));
+        EXPECT_EQ(se(0x004), ref_word(side ? KEZ_SHA_BTN_GY : KEZ_SHA_TOP_GY));
+        EXPECT_EQ(se(0x000), word(side ? KEZ_SH_BTN_GGR : KEZ_SH_TOP_GGR));
+        EXPECT_EQ(se(0x00C), ref_word(side ? KEZ_SHA_BTN_BK : KEZ_SHA_TOP_BK));
+        EXPECT_EQ(se(0x038), word(side ? KEZ_SH_BTN_WHBK : KEZ_SH_TOP_WHBK));
+        EXPECT_EQ(se(0x034), word(side ? KEZ_SH_BTN_GYBK : KEZ_SH_TOP_GYBK));
+        EXPECT_EQ(se(0x024), word(KEZ_SH_TOP_FLAT));
+    }
     // The calibration job's end, as the scan supervisor takes it.
     void end_and_check() {
         kemu_tick(1);
@@ -714,13 +724,7 @@ TEST_F(ShadingJobs, PageCalibrationSettingsByResolutionAndDataType) {
         EXPECT_EQ(se(0x118), r.type == kOneChannel ? 0x100u : 0x10100u);
         EXPECT_EQ(se(0x11C) & 0xFF, 15u);
         EXPECT_EQ(se(0x120), 0x12000u);
-        EXPECT_EQ(se(0x110), word(KEZ_SH_TOP_SPA));
-        EXPECT_EQ(se(0x004), ref_word(KEZ_SHA_TOP_GY));
-        EXPECT_EQ(se(0x000), word(KEZ_SH_TOP_GGR));
-        EXPECT_EQ(se(0x00C), ref_word(KEZ_SHA_TOP_BK));
-        EXPECT_EQ(se(0x038), word(KEZ_SH_TOP_WHBK));
-        EXPECT_EQ(se(0x034), word(KEZ_SH_TOP_GYBK));
-        EXPECT_EQ(se(0x024), word(KEZ_SH_TOP_FLAT));
+        expect_calibration_areas(0);
         EXPECT_EQ(se(0x100), r.cw);
         EXPECT_EQ(se(0x018), r.flags);
         EXPECT_EQ(kemu_reg(sf(SF_IMAGE_INTR_ENB)) & 0x2000000, 0x2000000u);
@@ -775,13 +779,7 @@ TEST_F(ShadingJobs, PageCalibrationOfADuplexScanTakesBothSidesBeforeItEnds) {
     EXPECT_EQ(APC_RUNNING, 1);
     EXPECT_EQ(APC_SIDE, 1);
     EXPECT_EQ(se(0x018), 0x23080u);
-    EXPECT_EQ(se(0x110), word(KEZ_SH_BTN_SPA));
-    EXPECT_EQ(se(0x004), ref_word(KEZ_SHA_BTN_GY));
-    EXPECT_EQ(se(0x000), word(KEZ_SH_BTN_GGR));
-    EXPECT_EQ(se(0x00C), ref_word(KEZ_SHA_BTN_BK));
-    EXPECT_EQ(se(0x038), word(KEZ_SH_BTN_WHBK));
-    EXPECT_EQ(se(0x034), word(KEZ_SH_BTN_GYBK));
-    EXPECT_EQ(se(0x024), word(KEZ_SH_TOP_FLAT)) << "one flat area for both sides";
+    expect_calibration_areas(1);
     end_and_check();
     EXPECT_EQ(APC_RUNNING, 0);
     EXPECT_EQ(jobs(from), (std::vector<std::pair<kemu_shading_kind, int>>{
