@@ -289,8 +289,9 @@ TEST_F(SharePoint, ProfileValuesWithoutABodyForm)
         SendDoc x = job_document("uuid-0");
         ASSERT_TRUE(x.ok()) << x.error();
         EXPECT_EQ(x.count(r.path), r.count) << r.offset << "=" << r.value;
-        if (r.count)
+        if (r.count) {
             EXPECT_EQ(x.text(r.path), r.text) << r.offset << "=" << r.value;
+        }
     }
 }
 

@@ -351,9 +351,10 @@ TEST_F(DeskewCrop, CropDoneInterruptsQueueLineNumbersAndTakeStartPoints) {
         kemu_raise_image(1u << c.bit);
         EXPECT_EQ(iTopLineNo_queue_write_ptr, c.line_side == 0 ? 1 : 0);
         EXPECT_EQ(iBtmLineNo_queue_write_ptr, c.line_side == 1 ? 1 : 0);
-        if (c.line_side >= 0)
+        if (c.line_side >= 0) {
             EXPECT_EQ((c.line_side ? iBtmLineNo_queue : iTopLineNo_queue)[0],
                       3600 + (c.line_side ? kBottom : 0));
+        }
         EXPECT_EQ(SP_TOP_L_Y1, c.point_side == 0 ? 98 : 12345);
         EXPECT_EQ(SP_BTM_L_Y1, c.point_side == 1 ? 98 + static_cast<s32>(kBottom) : 12345);
     }

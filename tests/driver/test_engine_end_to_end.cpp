@@ -121,13 +121,18 @@ TEST_F(ScanSupervisor, UsbControlCodes) {
         EXPECT_EQ(ScanTimerCheck, c.still_running);
         EXPECT_EQ(gUSBD_CONTROL_PIPE_COMMAND, c.code_after);
         EXPECT_EQ(SCAN_queue_wakeup_flag, c.woken);
-        if (c.line) EXPECT_EQ(kemu_printk_level(c.line), '6');
-        else EXPECT_FALSE(text("KEZ_VC_"));
+        if (c.line) {
+            EXPECT_EQ(kemu_printk_level(c.line), '6');
+        } else {
+            EXPECT_FALSE(text("KEZ_VC_"));
+        }
         if (c.code == 6) {
             tick();
             EXPECT_EQ(gUSBD_CONTROL_PIPE_COMMAND, 6) << "6 is seen again on every tick";
         }
-        if (c.code == 0x39) EXPECT_EQ(iUsbPauseScanFlag, 1);
+        if (c.code == 0x39) {
+            EXPECT_EQ(iUsbPauseScanFlag, 1);
+        }
         if (c.code == 7) {
             EXPECT_EQ(iUsbAbortScanFlag, 1);
             EXPECT_EQ(iUsbAbortScanFlagTemp, 1);
