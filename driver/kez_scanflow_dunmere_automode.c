@@ -306,18 +306,23 @@ static int kez_am_page(const struct kez_am_side *s)
 	return 0;
 }
 
-/* The OCR handshake of the orientation flow; 1 with the rotation code of the side's result
- * in *r and the three flags cleared. */
-static int kez_am_ocr_result(const struct kez_am_side *s, u32 *r)
+int kez_scanflow_ocr_handshake(u8 *ocr_start, u8 *crop_finish, u8 *ocr_finish)
 {
 	if (!READ_ONCE(iOCRCalStart_TOP) && !READ_ONCE(iOCRCalStart_BOTTOM) &&
 	    READ_ONCE(iCheckThFinishFlag)) {
 		if (!READ_ONCE(iCropCalStart_TOP) && !READ_ONCE(iCropCalStart_BOTTOM))
-			kez_am_request(s->ocr_start);
+			kez_am_request(ocr_start);
 		return 0;
 	}
-	if (READ_ONCE(*s->ocr_start) != 1 || READ_ONCE(*s->crop_finish) != 1 ||
-	    READ_ONCE(*s->ocr_finish) != 1)
+	return READ_ONCE(*ocr_start) == 1 && READ_ONCE(*crop_finish) == 1 &&
+	       READ_ONCE(*ocr_finish) == 1;
+}
+
+/* The OCR handshake of the orientation flow; 1 with the rotation code of the side's result
+ * in *r and the three flags cleared. */
+static int kez_am_ocr_result(const struct kez_am_side *s, u32 *r)
+{
+	if (!kez_scanflow_ocr_handshake(s->ocr_start, s->crop_finish, s->ocr_finish))
 		return 0;
 	WRITE_ONCE(*s->ocr_start, 0);
 	WRITE_ONCE(*s->crop_finish, 0);
@@ -410,13 +415,16 @@ static void kez_pa_collect(void)
 {
 	size_t i;
 
-	if (!m_ACD_BP_DATA_Ptr || m_ACD_BP_write_idx >= m_ACD_BP_Page_Num)
-		return;
-	for (i = 0; i < ARRAY_SIZE(kez_pa_counts); i++)
-		put_unaligned_le32(asic_reg_r(IP_REG(kez_pa_counts[i].reg), kez_pa_counts[i].mask),
-				   m_ACD_BP_DATA_Ptr + 4 * i);
-	m_ACD_BP_write_idx++;
-	m_ACD_BP_DATA_Ptr += KEZ_ACD_BP_RECORD_SIZE;
+	spin_lock(&kez_acd_bp_lock);
+	if (m_ACD_BP_DATA_Ptr && m_ACD_BP_write_idx < m_ACD_BP_Page_Num) {
+		for (i = 0; i < ARRAY_SIZE(kez_pa_counts); i++)
+			put_unaligned_le32(asic_reg_r(IP_REG(kez_pa_counts[i].reg),
+						      kez_pa_counts[i].mask),
+					   m_ACD_BP_DATA_Ptr + 4 * i);
+		m_ACD_BP_write_idx++;
+		m_ACD_BP_DATA_Ptr += KEZ_ACD_BP_RECORD_SIZE;
+	}
+	spin_unlock(&kez_acd_bp_lock);
 }
 
 /* Step 3 with auto orientation: 1 when the histogram's bins below the threshold hold more

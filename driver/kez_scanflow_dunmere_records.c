@@ -377,17 +377,6 @@ static u32 kez_dr_queue_entry(const struct kez_dr_side *s)
 	return s->queue[*s->rd % KEZ_SIDE_QUEUE_LEN];
 }
 
-/* The rotation code of an OCR result. */
-static u32 kez_dr_rotation(const struct kez_dr_side *s)
-{
-	static const u8 top[] = { 0, 2, 1, 3 };
-	u8 r = *s->ocr_result;
-
-	if (s->top)
-		return r < ARRAY_SIZE(top) ? top[r] : 0;
-	return r < 4 ? 4 + r : 4;
-}
-
 /* The page's command word to the engine; counted unless its flags mark it skipped. */
 static void kez_dr_send(u32 c)
 {
@@ -403,20 +392,6 @@ static void kez_dr_send_side(struct kez_dr_side *s, u32 c)
 	kez_dr_send(c);
 	(*s->count)++;
 	*s->rd = *s->rd + 1 >= KEZ_SIDE_QUEUE_LEN ? 0 : *s->rd + 1;
-}
-
-/* The OCR handshake of the orientation flow; 1 when the side's result is in. */
-static int kez_dr_ocr_ready(struct kez_dr_side *s)
-{
-	if (!iOCRCalStart_TOP && !iOCRCalStart_BOTTOM && iCheckThFinishFlag == 1) {
-		if (iCropCalStart_TOP || iCropCalStart_BOTTOM)
-			return 0;
-		*s->ocr_start = 1;
-		iCheckThFinishFlag = 0;
-		kezbsp_wake(&Dx_queue, &Dx_queue_wakeup_flag);
-		return 0;
-	}
-	return *s->ocr_start == 1 && *s->crop_finish == 1 && *s->ocr_finish == 1;
 }
 
 /* One page to the data-rearrange engine once its results are known (0: it waits). */
@@ -441,7 +416,7 @@ static int kez_dr_page(void)
 		return 1;
 	}
 	kez_dr_side_of(OCRlastSide != 0, &s);
-	if (isRunAOFlow && !kez_dr_ocr_ready(&s))
+	if (isRunAOFlow && !kez_scanflow_ocr_handshake(s.ocr_start, s.crop_finish, s.ocr_finish))
 		return 0;
 	/* A page waiting for its analysis keeps the OCR result for the next tick. */
 	if (detection && !kez_dr_analysed(&s))
@@ -450,7 +425,7 @@ static int kez_dr_page(void)
 		*s.ocr_start = 0;
 		*s.crop_finish = 0;
 		*s.ocr_finish = 0;
-		r = kez_dr_rotation(&s);
+		r = kez_scanflow_ocr_rotation(s.top, *s.ocr_result);
 	} else {
 		r = *s.count & 7;
 	}

@@ -109,6 +109,9 @@ void DoCheckPageAnalysis(void);
 u32 kezbsp_DRSetFirstPageFlag(u32 event);
 /* Rotation code of a side's OCR orientation result (top 1, bottom 0). */
 u32 kez_scanflow_ocr_rotation(u8 top, u8 result);
+/* The orientation flow's OCR handshake of one side: asks for the side's OCR when no request
+ * runs; 1 once the OCR was asked and the crop and OCR results are in. */
+int kez_scanflow_ocr_handshake(u8 *ocr_start, u8 *crop_finish, u8 *ocr_finish);
 /* Auto page calibration of a side (0 top, 1 bottom): the job's start and its result. */
 void kez_imagepipe_AutoPageCalibrationSettings(u8 side);
 void kez_imagepipe_AutoPageCalibrationCheck(u8 side);

@@ -11,6 +11,7 @@
 #define KEZ_KEZBSP_H
 
 #include <linux/types.h>
+#include <linux/spinlock.h>
 #include <linux/wait.h>
 #include <linux/timer.h>
 #include <linux/interrupt.h>
@@ -431,6 +432,9 @@ extern u16 iTop_RPixelTarget, iTop_GPixelTarget, iTop_BPixelTarget;
 extern u8 *m_ACD_BP_DATA_Ptr;
 extern u8 m_ACD_BP_Page_Num;
 extern u8 m_ACD_BP_write_idx;
+/* Guards the collection's buffer and indices: the timer writes records into it while commands
+ * 247 and 248 replace and free it. */
+extern spinlock_t kez_acd_bp_lock;
 
 /*
  * Per-scan state of every driver part, reset to 0 by each command 33 (First_page then becomes

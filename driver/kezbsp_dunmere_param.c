@@ -144,6 +144,7 @@ u16 iTop_RPixelTarget = 228, iTop_GPixelTarget = 228, iTop_BPixelTarget = 227;
 u8 *m_ACD_BP_DATA_Ptr;
 u8 m_ACD_BP_Page_Num;
 u8 m_ACD_BP_write_idx;
+DEFINE_SPINLOCK(kez_acd_bp_lock);
 
 #define KEZ_DEFINE(type, name) type name;
 KEZ_PER_SCAN_STATE(KEZ_DEFINE)
@@ -826,38 +827,51 @@ static u8 *kez_acd_bp_start(void)
 	return m_ACD_BP_DATA_Ptr - (size_t)m_ACD_BP_write_idx * KEZ_ACD_BP_RECORD_SIZE;
 }
 
+/* The new collection is allocated before, the old one freed after, the swap under the lock:
+ * the timer never writes into a freed buffer. */
 void kezbsp_ACDBPSetCollectPageNum(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
+	u8 *fresh = NULL, *old = NULL;
 	u8 pages;
 
 	if (get_user(pages, (const u8 __user *)arg)) {
 		printk(KERN_INFO "f:error-ACDBPSetCollectPageNum: page count could not be read\n");
 		return;
 	}
-	if (m_ACD_BP_DATA_Ptr)
-		kfree(kez_acd_bp_start());
-	m_ACD_BP_DATA_Ptr = NULL;
-	m_ACD_BP_Page_Num = pages;
 	if (pages) {
-		m_ACD_BP_DATA_Ptr = kzalloc((size_t)pages * KEZ_ACD_BP_RECORD_SIZE, GFP_KERNEL);
-		if (!m_ACD_BP_DATA_Ptr)
-			m_ACD_BP_Page_Num = 0;
+		fresh = kzalloc((size_t)pages * KEZ_ACD_BP_RECORD_SIZE, GFP_KERNEL);
+		if (!fresh)
+			pages = 0;
 	}
+	spin_lock_bh(&kez_acd_bp_lock);
+	if (m_ACD_BP_DATA_Ptr)
+		old = kez_acd_bp_start();
+	m_ACD_BP_DATA_Ptr = fresh;
+	m_ACD_BP_Page_Num = pages;
 	m_ACD_BP_write_idx = 0;
+	spin_unlock_bh(&kez_acd_bp_lock);
+	kfree(old);
 }
 
 /* Hands the collection out once and closes it; without an open collection nothing is given. */
 void kezbsp_ACDBPGetCollectData(unsigned long arg, unsigned int cmd, unsigned long arg2)
 {
-	u8 *start;
+	u8 *start = NULL;
+	size_t len = 0;
 
-	if (!m_ACD_BP_DATA_Ptr) {
+	/* closed under the lock, copied out after: the copy may sleep */
+	spin_lock_bh(&kez_acd_bp_lock);
+	if (m_ACD_BP_DATA_Ptr) {
+		start = kez_acd_bp_start();
+		len = (size_t)m_ACD_BP_Page_Num * KEZ_ACD_BP_RECORD_SIZE;
+		m_ACD_BP_DATA_Ptr = NULL;
+		m_ACD_BP_write_idx = 0;
+	}
+	spin_unlock_bh(&kez_acd_bp_lock);
+	if (!start) {
 		printk(KERN_INFO "f:error-ACDBPGetCollectData: no collection is open\n");
 		return;
 	}
-	start = kez_acd_bp_start();
-	kez_give_record(arg, start, (size_t)m_ACD_BP_Page_Num * KEZ_ACD_BP_RECORD_SIZE);
+	kez_give_record(arg, start, len);
 	kfree(start);
-	m_ACD_BP_DATA_Ptr = NULL;
-	m_ACD_BP_write_idx = 0;
 }

@@ -59,6 +59,8 @@ struct task_struct *kemu_current(void) { return &the_task; }
 
 void kemu_block_step(void)
 {
+	if (kemu_bh_is_disabled())
+		kemu_bug("a caller blocked with bottom halves disabled");
 	block_count++;
 	if (block_fn)
 		block_fn(block_ctx);

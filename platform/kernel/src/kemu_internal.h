@@ -20,6 +20,8 @@ void kemu_platform_reset(void);
 
 /* Records a kernel BUG (an API misuse the real kernel would crash on). */
 void kemu_bug(const char *what);
+/* Whether a spin_lock_bh is held (blocking then is a BUG). */
+int kemu_bh_is_disabled(void);
 
 /* Moves the steppers and the paper up to the current tick. */
 void kemu_motion_tick(void);

@@ -36,8 +36,11 @@ static int in_hardirq;
 static unsigned long irqoff_spans, irqoff_span;
 static unsigned long irq_disabled, handler_runs;
 
+static int bh_disabled;
+
 void kemu_irq_reset(void)
 {
+	bh_disabled = 0;
 	memset(lines, 0, sizeof(lines));
 	request_fail_countdown = 0;
 	queued = 0;
@@ -67,6 +70,10 @@ void kemu_spin_acquire(int *locked)
 		kemu_bug("spin lock taken while it is held");
 	*locked = 1;
 }
+
+void kemu_bh_disable(void) { bh_disabled++; }
+void kemu_bh_enable(void) { bh_disabled--; }
+int kemu_bh_is_disabled(void) { return bh_disabled > 0; }
 
 void kemu_request_irq_fail_at(int n) { request_fail_countdown = n; }
 
