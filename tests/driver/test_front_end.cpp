@@ -327,6 +327,22 @@ TEST_F(FrontEnd, JpegControlForTheJpegModesOnly) {
     }
 }
 
+// The codec counts the program entries itself: the JPEG control's own count agrees with it,
+// in every JPEG mode, with no mismatch line.
+TEST_F(FrontEnd, CodecCountsTheProgramEntriesTheControlStepWrote) {
+    for (u8 yuv : {0, 1, 2, 3}) {
+        SCOPED_TRACE(yuv);
+        ScanParam p = scan(5, 11, 0);
+        p.byCBYUVMode = static_cast<u8>(yuv << 4);
+        program(p);
+        kemu_jpeg_clear();
+        kemu_printk_clear();
+        kez_imagepipe_Jpeg_Control();
+        EXPECT_EQ(field(0x600, 0x3FF0000), 329u);
+        EXPECT_FALSE(kemu_printk_contains("jpeg_regmax"));
+    }
+}
+
 TEST_F(FrontEnd, JpegResetBitThatStaysSetIsOnlyReported) {
     ScanParam p = scan(5, 11, 0);
     program(p);

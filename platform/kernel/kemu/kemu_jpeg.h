@@ -40,7 +40,8 @@ const struct kemu_jpeg_entry *kemu_jpeg_prog_at(size_t i);
 #define KEMU_JPEG_STUCK (~0UL)
 void kemu_jpeg_busy_reads(unsigned long n);
 unsigned long kemu_jpeg_status_reads(void);
-/* The program-length field, +0x600 bits 16-25. */
+/* The program-length field, +0x600 bits 16-25: the entries stored since the last JPEG reset
+ * start, or n from this call until kemu_jpeg_clear. */
 void kemu_jpeg_set_regmax(u32 n);
 
 KEMU_END_DECLS

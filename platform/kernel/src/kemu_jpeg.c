@@ -5,6 +5,7 @@
 
 #include "kemu/kemu.h"
 #include "kemu/kemu_jpeg.h"
+#include "kemu/kemu_selfclear.h"
 #include "kemu_internal.h"
 
 #define IMAGE_PIPELINE_PHYS 0x99400000UL
@@ -26,6 +27,11 @@ static struct kemu_jpeg_entry *prog;
 static size_t prog_len, prog_cap;
 static int prog_have_addr;
 static u32 prog_addr;
+/* The program-length field counts the entries stored since the last JPEG reset start, unless
+ * a test set it. */
+static unsigned long resets_seen;
+static u32 since_reset;
+static int regmax_set;
 
 static void *grow(void *p, size_t *cap, size_t need, size_t elem)
 {
@@ -77,6 +83,14 @@ static void data_written(unsigned long phys, u32 value, void *ctx)
 	prog[prog_len].value = value;
 	prog_len++;
 	prog_have_addr = 0;
+	if (kemu_selfclear_starts(JPEG_CTRL) != resets_seen) {
+		resets_seen = kemu_selfclear_starts(JPEG_CTRL);
+		since_reset = 0;
+	}
+	since_reset++;
+	if (!regmax_set)
+		kemu_reg_set(JPEG_CTRL, (kemu_reg(JPEG_CTRL) & ~0x03FF0000u) |
+						((since_reset & 0x3FFu) << 16));
 }
 
 static u32 status_read(unsigned long phys, u32 stored, void *ctx)
@@ -101,12 +115,15 @@ void kemu_jpeg_clear(void)
 	header_len = 0;
 	prog_len = 0;
 	prog_have_addr = 0;
+	since_reset = 0;
+	regmax_set = 0;
 }
 
 void kemu_jpeg_reset(void)
 {
 	kemu_jpeg_clear();
 	busy_left = 0;
+	resets_seen = 0;
 	kemu_hook_write(JPEG_DATA, data_written, NULL);
 	kemu_hook_read(JPEG_STATUS, status_read, NULL);
 }
@@ -153,5 +170,6 @@ unsigned long kemu_jpeg_status_reads(void) { return status_reads; }
 
 void kemu_jpeg_set_regmax(u32 n)
 {
+	regmax_set = 1;
 	kemu_reg_set(JPEG_CTRL, (kemu_reg(JPEG_CTRL) & ~0x03FF0000u) | ((n & 0x3FFu) << 16));
 }
