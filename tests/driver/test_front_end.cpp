@@ -297,7 +297,6 @@ TEST_F(FrontEnd, JpegControlForTheJpegModesOnly) {
         program(p);
         kemu_log_clear();
         kemu_jpeg_clear();
-        kemu_jpeg_set_regmax(329);
         kemu_printk_clear();
         write_jpeg_reg_cnt = 12345;
         kez_imagepipe_Jpeg_Control();
@@ -317,6 +316,7 @@ TEST_F(FrontEnd, JpegControlForTheJpegModesOnly) {
         EXPECT_EQ(field(0x608, 0x3F), 38u);
         EXPECT_EQ(field(0x608, 0x3FF0000), 334u);
         EXPECT_EQ(write_jpeg_reg_cnt, 329u) << "both programs and both headers";
+        EXPECT_EQ(field(0x600, 0x3FF0000), 329u) << "the codec counted the same entries";
         EXPECT_GT(kemu_jpeg_direct_writes(), 0u) << "tables loaded";
         EXPECT_GT(kemu_jpeg_prog_count(), 0u) << "programs stored";
         size_t resets = 0;
@@ -324,22 +324,6 @@ TEST_F(FrontEnd, JpegControlForTheJpegModesOnly) {
         EXPECT_EQ(resets, 50u) << "50 passes of the reset";
         EXPECT_FALSE(kemu_printk_contains("f:error-"));
         EXPECT_FALSE(kemu_printk_contains("f:warning-"));
-    }
-}
-
-// The codec counts the program entries itself: the JPEG control's own count agrees with it,
-// in every JPEG mode, with no mismatch line.
-TEST_F(FrontEnd, CodecCountsTheProgramEntriesTheControlStepWrote) {
-    for (u8 yuv : {0, 1, 2, 3}) {
-        SCOPED_TRACE(yuv);
-        ScanParam p = scan(5, 11, 0);
-        p.byCBYUVMode = static_cast<u8>(yuv << 4);
-        program(p);
-        kemu_jpeg_clear();
-        kemu_printk_clear();
-        kez_imagepipe_Jpeg_Control();
-        EXPECT_EQ(field(0x600, 0x3FF0000), 329u);
-        EXPECT_FALSE(kemu_printk_contains("jpeg_regmax"));
     }
 }
 
