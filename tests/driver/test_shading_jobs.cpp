@@ -34,9 +34,25 @@ protected:
         kernel_ddr_size = 256u << 20;
         image_buf_size = 256;
         cmd(32, 0ul);  // a USB client
-        targets(228, 228);  // the driver stays loaded: an earlier test's targets give way
+        // The driver stays loaded: an earlier test's targets, check flags and descriptors
+        // beyond the built-in eight give way.
+        targets(228, 228);
+        aGGR_Check_Top = aGGR_Check_Btm = 0;
+        memset(&m_ShadingInfo[8], 0, sizeof(m_ShadingInfo) - 8 * sizeof(m_ShadingInfo[0]));
         kemu_log_clear();
         kemu_printk_clear();
+    }
+    // What the driver keeps across tests goes back to its load-time values for the tests after
+    // these: the check flags command 54 reports, the pixel targets and the gains they gave.
+    void TearDown() override {
+        aGGR_Check_Top = aGGR_Check_Btm = 0;
+        iTop_RPixelTarget = iTop_GPixelTarget = iBtm_RPixelTarget = iBtm_GPixelTarget = 228;
+        iTop_BPixelTarget = iBtm_BPixelTarget = 227;
+        for (u32* g : {&iTop_RPixelLineGain, &iTop_GPixelLineGain, &iTop_BPixelLineGain,
+                       &iBtm_RPixelLineGain, &iBtm_GPixelLineGain, &iBtm_BPixelLineGain})
+            *g = 0x8000;
+        gFBMotorFeedingSpeedMode = 0;
+        PipelineStages::TearDown();
     }
     static ScanParam job(u32 mode, u32 job, u32 res = 300, u8 type = kColour, u32 process = 0,
                          u32 test_bits = 0) {
