@@ -23,7 +23,23 @@
  *     sensor, is low while a sheet covers the scan line and high once its trailing edge has
  *     passed.
  * USB control codes are stored in gUSBD_CONTROL_PIPE_COMMAND at their tick (counted from
- * kemu_engine_start). */
+ * kemu_engine_start).
+ *
+ * Page events (page_events), one page per tick, each only while its image bit is enabled
+ * (scan-flow +0x34):
+ *   - crop (KEMU_PAGE_CROP): in the tick a page's last bank is written, the page's crop
+ *     measurement (crop[page]) goes to its head's crop registers (+0x824 + 8i x and +0x828 + 8i
+ *     y, +0x1D0 the lines, +0x1D8 the crop line, +0x81C and +0x820 the start points; the bottom
+ *     head's at + 0x200) with +0x800 (+0xA00) bit 6 clear (the page closes), then image bit 17
+ *     (top) or 18 (bottom). The head of a page: its side of the sheet when both heads are in
+ *     use (scan-flow +0x08 bits 24 and 25), else the one in use;
+ *   - page analysis (KEMU_PAGE_ANALYSIS): in the same tick, the page's results (analysis[page])
+ *     go to +0x4A4 to +0x4D8, +0x470 bits 20-23, +0x47C bits 16-23 (bit 28 clear) and the
+ *     histogram FIFO (kemu_pagean.h), then image bit 19;
+ *   - orientation (KEMU_PAGE_ORIENTATION): the rotated page can be made once its deskew window
+ *     is closed, so image bit 16 comes at the tick after each end strobe (image-pipeline +0x400
+ *     bit 16), for no more pages than have had their crop event. With page events on, the four
+ *     strobe bits 15-18 of +0x400 are pulses: the engine takes each and it reads 0 again. */
 #ifndef KEMU_KEMU_ENGINE_H
 #define KEMU_KEMU_ENGINE_H
 
@@ -37,6 +53,13 @@ KEMU_BEGIN_DECLS
 #define KEMU_ENGINE_CODES 4
 #define KEMU_AD_LOW 100
 #define KEMU_AD_HIGH 800
+#define KEMU_ENGINE_PAGES (2 * KEMU_ENGINE_SHEETS)
+#define KEMU_CROP_POINTS 8
+
+/* Page events of a scenario, bits of page_events. */
+#define KEMU_PAGE_CROP 0x1u
+#define KEMU_PAGE_ORIENTATION 0x2u
+#define KEMU_PAGE_ANALYSIS 0x4u
 
 struct kemu_engine_sheet {
 	u32 length;      /* forward steps of stepper 1 */
@@ -66,6 +89,27 @@ struct kemu_engine_usb_code {
 	u8 code;
 };
 
+/* The crop engine's measurement of a page. */
+struct kemu_engine_crop {
+	u32 x[KEMU_CROP_POINTS];   /* edge points: +0x824 + 8i bits 0-15 */
+	u32 y[KEMU_CROP_POINTS];   /* +0x828 + 8i bits 0-21 */
+	u32 lines;                 /* +0x1D0 bits 0-15 */
+	u32 crop_line;             /* +0x1D8 bits 0-15 */
+	u32 start_left, start_right;  /* +0x81C and +0x820: two 16-bit start points each */
+};
+
+/* The page-analysis results of a page. */
+struct kemu_engine_analysis {
+	u32 black, white, grey, colour;  /* +0x4CC, +0x4D0, +0x4D4, +0x4D8 */
+	u32 pattern, patch;              /* +0x4C4, +0x4C8 */
+	u32 hit_r, hit_g, hit_b;         /* +0x4A4, +0x4A8, +0x4AC */
+	u32 std_chk;                     /* +0x4B8 bits 16-31 */
+	u32 box_x, box_y;                /* +0x4B0 and +0x4B4: low half from, high half to */
+	u32 margin;                      /* +0x470 bits 20-23 */
+	u32 threshold;                   /* +0x47C bits 16-23 */
+	u32 dark_bin, light_bin;         /* the histogram: each bin below the threshold, the rest */
+};
+
 struct kemu_engine_scenario {
 	u32 sheet_count;
 	struct kemu_engine_sheet sheet[KEMU_ENGINE_SHEETS];
@@ -80,6 +124,9 @@ struct kemu_engine_scenario {
 	struct kemu_engine_fault fault[KEMU_ENGINE_FAULTS];
 	u32 usb_count;
 	struct kemu_engine_usb_code usb[KEMU_ENGINE_CODES];
+	u32 page_events;        /* KEMU_PAGE_ bits; 0: none */
+	struct kemu_engine_crop crop[KEMU_ENGINE_PAGES];          /* by page of the job */
+	struct kemu_engine_analysis analysis[KEMU_ENGINE_PAGES];
 };
 
 /* Loads the tray with the scenario's sheets and starts the model (after kemu_motion_enable). */
@@ -94,6 +141,13 @@ u32 kemu_engine_high_water_raised(void);
 u32 kemu_engine_low_water_raised(void);
 unsigned long kemu_engine_samples(void);
 int kemu_engine_data_ended(void);      /* sensor bit 0 raised */
+/* Page events raised: crop (either head), page analysis, orientation; and the deskew window's
+ * start (AC, bit 15) and end (BD, bit 16) strobes taken. */
+u32 kemu_engine_crop_events(void);
+u32 kemu_engine_analysis_events(void);
+u32 kemu_engine_orientation_events(void);
+u32 kemu_engine_deskew_starts(void);
+u32 kemu_engine_deskew_ends(void);
 
 /* The pattern of one bank. */
 struct kemu_bank_id {

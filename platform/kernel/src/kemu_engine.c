@@ -9,6 +9,7 @@
 #include "kemu/kemu_engine.h"
 #include "kemu/kemu_motion.h"
 #include "kemu/kemu_pageinfo.h"
+#include "kemu/kemu_pagean.h"
 #include "kemu_internal.h"
 
 #define SF 0x99402000UL
@@ -21,9 +22,19 @@
 #define SF_ADC_SAMPLE (SF + 0x864)
 #define IP_BUF3_POINTER (IP + 0x518)
 #define IP_USB_POINTER (IP + 0x548)
+#define IP_DESKEW_STROBE (IP + 0x400)
+#define IP_BOTTOM 0x200u
 
 #define SENSOR_DATA_END 0x1u
 #define SENSOR_ADC_READY 0x200000u
+#define IMAGE_ORIENTATION 0x10000u
+#define IMAGE_TOP_CROP 0x20000u
+#define IMAGE_BTM_CROP 0x40000u
+#define IMAGE_PAGE_ANALYSIS 0x80000u
+#define STROBE_AC 0x8000u          /* +0x400 bit 15: the window's start set latched */
+#define STROBE_BD 0x10000u         /* bit 16: its end set */
+#define STROBE_BITS 0x78000u       /* bits 15-18 */
+#define CROP_LONG_PAGE 0x40u       /* +0x800 bit 6: the long page continues */
 #define BANK_MAGIC 0x4B454D55u   /* "KEMU" */
 #define BANK_HEAD_WORDS 6
 
@@ -47,6 +58,9 @@ static int high_on;
 static int data_ended;
 static unsigned long samples;
 static struct pending_mark marks[KEMU_ENGINE_FAULTS];
+static u32 events_page;     /* next page whose crop and analysis events are to come */
+static u32 crop_events, analysis_events, orientation_events;
+static u32 deskew_starts, deskew_ends;
 
 void kemu_engine_reset(void)
 {
@@ -60,6 +74,9 @@ void kemu_engine_reset(void)
 	data_ended = 0;
 	samples = 0;
 	memset(marks, 0, sizeof(marks));
+	events_page = 0;
+	crop_events = analysis_events = orientation_events = 0;
+	deskew_starts = deskew_ends = 0;
 }
 
 static const struct kemu_engine_fault *fault_of(int kind, u32 index)
@@ -334,6 +351,99 @@ static void sample(void)
 	}
 }
 
+/* ---- page events ---- */
+
+/* Raises image bits that the driver enabled; 1 when any was. */
+static int raise_enabled(u32 bits)
+{
+	bits &= kemu_reg(SF_IMAGE_ENB);
+	if (!bits)
+		return 0;
+	kemu_raise_image(bits);
+	return 1;
+}
+
+/* The head that scanned page p: 0 top, 1 bottom. */
+static u32 head_of(u32 p)
+{
+	u32 heads = kemu_reg(SF_HEADS) >> 24 & 3, sheet = 0, side = 0;
+
+	if (heads != 3)
+		return heads == 2;
+	page_place(p, &sheet, &side);
+	return side;
+}
+
+static void report_crop(u32 p)
+{
+	const struct kemu_engine_crop *c = &sc.crop[p];
+	u32 b = head_of(p) ? IP_BOTTOM : 0, i;
+
+	for (i = 0; i < KEMU_CROP_POINTS; i++) {
+		kemu_reg_set(IP + 0x824 + b + 8 * i, c->x[i] & 0xFFFF);
+		kemu_reg_set(IP + 0x828 + b + 8 * i, c->y[i] & 0x3FFFFF);
+	}
+	kemu_reg_set(IP + 0x1D0 + b, c->lines & 0xFFFF);
+	kemu_reg_set(IP + 0x1D8 + b, c->crop_line & 0xFFFF);
+	kemu_reg_set(IP + 0x81C + b, c->start_left);
+	kemu_reg_set(IP + 0x820 + b, c->start_right);
+	kemu_reg_set(IP + 0x800 + b, kemu_reg(IP + 0x800 + b) & ~CROP_LONG_PAGE);
+	if (raise_enabled(b ? IMAGE_BTM_CROP : IMAGE_TOP_CROP))
+		crop_events++;
+}
+
+static void report_analysis(u32 p)
+{
+	const struct kemu_engine_analysis *a = &sc.analysis[p];
+	u32 bins[KEMU_HISTOGRAM_BINS], i;
+
+	kemu_reg_set(IP + 0x4CC, a->black);
+	kemu_reg_set(IP + 0x4D0, a->white);
+	kemu_reg_set(IP + 0x4D4, a->grey);
+	kemu_reg_set(IP + 0x4D8, a->colour);
+	kemu_reg_set(IP + 0x4C4, a->pattern);
+	kemu_reg_set(IP + 0x4C8, a->patch);
+	kemu_reg_set(IP + 0x4A4, a->hit_r);
+	kemu_reg_set(IP + 0x4A8, a->hit_g);
+	kemu_reg_set(IP + 0x4AC, a->hit_b);
+	kemu_reg_set(IP + 0x4B8, a->std_chk << 16);
+	kemu_reg_set(IP + 0x4B0, a->box_x);
+	kemu_reg_set(IP + 0x4B4, a->box_y);
+	kemu_reg_set(IP + 0x470, (a->margin & 0xF) << 20);
+	kemu_reg_set(IP + 0x47C, (a->threshold & 0xFF) << 16);
+	for (i = 0; i < KEMU_HISTOGRAM_BINS; i++)
+		bins[i] = i < (a->threshold & 0xFF) ? a->dark_bin : a->light_bin;
+	kemu_pagean_histogram(bins);
+	if (raise_enabled(IMAGE_PAGE_ANALYSIS))
+		analysis_events++;
+}
+
+/* One page's crop and analysis events, then one orientation event, per tick. */
+static void page_events(void)
+{
+	if (events_page < next_page && events_page < KEMU_ENGINE_PAGES) {
+		if (sc.page_events & KEMU_PAGE_CROP)
+			report_crop(events_page);
+		if (sc.page_events & KEMU_PAGE_ANALYSIS)
+			report_analysis(events_page);
+		events_page++;
+	}
+	if ((sc.page_events & KEMU_PAGE_ORIENTATION) && orientation_events < deskew_ends &&
+	    orientation_events < crop_events && raise_enabled(IMAGE_ORIENTATION))
+		orientation_events++;
+}
+
+/* The deskew window's strobes are pulses: each is taken and reads 0 again. */
+static void deskew_strobe_written(unsigned long phys, u32 value, void *ctx)
+{
+	(void)ctx;
+	if (value & STROBE_AC)
+		deskew_starts++;
+	if (value & STROBE_BD)
+		deskew_ends++;
+	kemu_reg_set(phys, value & ~STROBE_BITS);
+}
+
 /* ---- the tick ---- */
 
 void kemu_engine_tick(void)
@@ -350,6 +460,7 @@ void kemu_engine_tick(void)
 	if (!(kemu_reg(SF_START) & 1))
 		return;
 	acquire();
+	page_events();
 	water();
 	if (next_page == page_total && !data_ended && (kemu_reg(SF_SENSOR_ENB) & SENSOR_DATA_END)) {
 		data_ended = 1;
@@ -383,6 +494,8 @@ void kemu_engine_start(const struct kemu_engine_scenario *s)
 			kemu_tray_sheet_stuck(sc.fault[k].index);
 	}
 	kemu_hook_write(IP_USB_POINTER, usb_pointer_written, NULL);
+	if (sc.page_events)
+		kemu_hook_write(IP_DESKEW_STROBE, deskew_strobe_written, NULL);
 	running = 1;
 }
 
@@ -394,3 +507,8 @@ u32 kemu_engine_high_water_raised(void) { return high_raised; }
 u32 kemu_engine_low_water_raised(void) { return low_raised; }
 unsigned long kemu_engine_samples(void) { return samples; }
 int kemu_engine_data_ended(void) { return data_ended; }
+u32 kemu_engine_crop_events(void) { return crop_events; }
+u32 kemu_engine_analysis_events(void) { return analysis_events; }
+u32 kemu_engine_orientation_events(void) { return orientation_events; }
+u32 kemu_engine_deskew_starts(void) { return deskew_starts; }
+u32 kemu_engine_deskew_ends(void) { return deskew_ends; }
