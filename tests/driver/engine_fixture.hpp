@@ -51,9 +51,13 @@ protected:
     void program(u32 mode, bool ultrasonic = false) {
         ScanParam p = default_scan();
         p.dwADF = mode;
+        program(p, ultrasonic);
+    }
+    void program(ScanParam p, bool ultrasonic = false) {
         if (ultrasonic) p.byMiscOptions |= 0x4;
         ASSERT_EQ(cmd(33, &p), 1);
         ASSERT_EQ(uScanParamRefusal, 0u) << kemu_printk_text();
+        after_intake();
         if (ultrasonic) {
             u8 rec[5] = {1, 200, 0, 0x2C, 0x01};  // mode 1, DOUBLEPICK_TH 200, PAPERDETECT_TH 300
             ASSERT_EQ(cmd(15, rec), 1);
@@ -102,10 +106,15 @@ protected:
         kemu_motion_run(1000000);
         if (!g_self) return;
         g_self->consume(false);
+        g_self->on_step();
         if (iFeedStateMachine == FEED_PAUSED) g_self->paused = true;
         else if (g_self->paused) g_self->resumed = true;
         if (jiffies >= g_self->deadline) kemu_raise_signal();
     }
+    // What a suite's device program sets between commands 33 and 38.
+    virtual void after_intake() {}
+    // What a suite's device program does beside the consumer on every step of the engine.
+    virtual void on_step() {}
     BlockImageStatus ring(u32 i) {
         BlockImageStatus r;
         const loff_t at = KEZ_BANKINFO_AREA + KEZ_BLOCKIMAGESTATUS_SIZE * i;

@@ -2,6 +2,7 @@
 // DoCheckPageAnalysis, the first-page release): the engine's page-analysis registers and
 // histogram port, the words the data-rearrange engine takes at +0x58C, the requests to the
 // user-space image program and the commands it answers with.
+#include "engine_fixture.hpp"
 #include "pipeline_fixture.hpp"
 
 #include <cstring>
@@ -812,13 +813,18 @@ void put32(u8* r, size_t at, u32 v) {
     for (int i = 0; i < 4; i++) r[at + i] = static_cast<u8>(v >> (8 * i));
 }
 
+// The job of both end-to-end cases: duplex mode 4 with auto crop and auto orientation.
+ScanParam duplex_crop_and_orientation() {
+    ScanParam p = kez_test::default_scan();
+    p.dwADF = 4;
+    p.dwImageProcess |= (1u << 19) | (1u << 24);
+    return p;
+}
+
 }  // namespace
 
 TEST_F(AutoModeHandoff, EndToEndAutoCropAndOrientationInDuplexMode) {
-    ScanParam p = kez_test::default_scan();
-    p.dwADF = 4;
-    p.dwImageProcess |= (1u << 19) | (1u << 24);  // auto crop, auto orientation
-    program(p);
+    program(duplex_crop_and_orientation());
     ASSERT_EQ(ImagePipeline_AUTO_DESKEW, 1) << "auto orientation brings deskew";
     ASSERT_EQ(lastSide, 1);
     ASSERT_EQ(OCRlastSide, 1);
@@ -910,3 +916,179 @@ TEST_F(AutoModeHandoff, EndToEndAutoCropAndOrientationInDuplexMode) {
     kemu_set_block_callback(nullptr, nullptr);
     ASSERT_EQ(cmd(8), 1);
 }
+
+// ============================================================================================
+// End to end on the scenario engine: the engine raises each page's events, the device
+// program's image thread answers the requests
+// ============================================================================================
+
+namespace {
+
+// What the image program did for one request.
+struct Answer {
+    char kind = 0;      // 'c' crop, 'o' OCR
+    u8 side = 0;        // 0 top, 1 bottom
+    u32 poll_mask = 0;  // what poll gave when the request woke it
+    u32 other = 0;      // command 85/84 (crop) or 91/90 (OCR): the other side's request
+    size_t words = 0;   // command words the rearrange engine had taken before the answer
+    u8 rec[KEZ_CROP_RECORD_SIZE] = {};  // the record given out (commands 80/81, 86/87)
+    // after the answer (commands 82/83 for a crop)
+    u32 first_pixel = 0, last_out = 0, last_a = 0, last_b = 0, out_pixels = 0;
+    u32 starts = 0, ends = 0;  // the window strobes the engine took
+    u8 finish = 0;             // the side's crop finish flag
+};
+
+class AutoModeHandoffEndToEnd : public kez_test::EngineEndToEnd {
+protected:
+    // The orientation flow with OCR runs in this job (command 33 clears the setting).
+    void after_intake() override { isRunAOFlow = 1; }
+    // The image program waits in poll for the whole job. A blocking poll cannot run beside the
+    // blocked command 48 here, so the program acts on the engine's steps: once a wake-up is
+    // pending, poll returns at once, and the program answers each request that commands 84,
+    // 85, 90 and 91 report and it has not answered yet.
+    void on_step() override {
+        for (u8 side : {0, 1}) {
+            if (!out32(84 + side)) crop_answered[side] = false;
+            if (!out32(90 + side)) ocr_answered[side] = false;
+        }
+        if (!Dx_queue_wakeup_flag) return;
+        const u32 mask = kemu_poll(file, nullptr);
+        for (u8 side : {0, 1}) {
+            answer(kCrop, side, crop_answered, &crops, mask);
+            answer(kOcr, side, ocr_answered, &ocrs, mask);
+        }
+    }
+    // A kind of request: its ready, read and write commands of the top side, its record.
+    struct Kind {
+        char name;
+        unsigned ready, read, write;
+        size_t size;
+    };
+    static constexpr Kind kCrop{'c', 84, 80, 82, KEZ_CROP_RECORD_SIZE};
+    static constexpr Kind kOcr{'o', 90, 86, 88, KEZ_OCR_RECORD_SIZE};
+    // The request of the kind that the side's ready command reports and the program has not
+    // answered yet: its record read, computed and written back.
+    void answer(const Kind& k, u8 side, bool* answered, u32* count, u32 mask) {
+        if (answered[side] || !out32(k.ready + side)) return;
+        answered[side] = true;
+        const u32 page = (*count)++;
+        Answer a;
+        a.kind = k.name;
+        a.side = side;
+        a.poll_mask = mask;
+        a.other = out32(k.ready + 1 - side);
+        a.words = kemu_pagean_words();
+        ASSERT_EQ(cmd(k.read + side, a.rec), 1);
+        u8 rec[KEZ_CROP_RECORD_SIZE];
+        std::memcpy(rec, a.rec, k.size);
+        if (k.name == 'c')
+            computed_crop(rec, page);
+        else
+            rec[KEZ_OCR_ORIENTATION] = page < 4 ? kOcrResults[page] : 0;
+        const u32 starts = kemu_engine_deskew_starts(), ends = kemu_engine_deskew_ends();
+        ASSERT_EQ(cmd(k.write + side, rec), 1);
+        a.first_pixel = kemu_reg(ip(0x420)) & 0x1FFFF;
+        a.last_out = kemu_reg(ip(0x43C)) & 0x1FFFF;
+        a.last_a = kemu_reg(ip(0x410)) >> 16;
+        a.last_b = kemu_reg(ip(0x418)) >> 16;
+        a.out_pixels = kemu_reg(ip(0x504)) & 0xFFFF;
+        a.starts = kemu_engine_deskew_starts() - starts;
+        a.ends = kemu_engine_deskew_ends() - ends;
+        a.finish = side ? iCropCalFinish_BOTTOM : iCropCalFinish_TOP;
+        answers.push_back(a);
+    }
+    // The program's crop: the window of the page, which names its page.
+    static void computed_crop(u8* rec, u32 page) {
+        rec[KEZ_CROP_RESULT] = 0;
+        put32(rec, 112, kPixels - 1);
+        put32(rec, 136, kPixels - 1);
+        put32(rec, 116, last_line(page));
+        put32(rec, 140, last_line(page));
+        put32(rec, 156, last_line(page));
+        put32(rec, 120, first_pixel(page));
+        put32(rec, 164, kPixels);
+    }
+    // The crop engine's measurement of page p: every value names the page.
+    static kemu_engine_crop measured(u32 p) {
+        kemu_engine_crop c{};
+        for (u32 i = 0; i < KEMU_CROP_POINTS; i++) {
+            c.x[i] = 100 + 10 * i + p;
+            c.y[i] = 202 + 10 * i + p;
+        }
+        c.lines = 3504 + p;
+        c.crop_line = 3504 + p;
+        return c;
+    }
+    static u32 first_pixel(u32 page) { return 40 + page; }
+    static u32 last_line(u32 page) { return 3000 + page; }
+
+    static constexpr u32 kPixels = 2550;
+    // The OCR results of the pages (top, bottom, top, bottom) and their rotation codes:
+    // top 1 -> 2, bottom 0 -> 4, top 3 -> 3, bottom 2 -> 6.
+    static constexpr u8 kOcrResults[4] = {1, 0, 3, 2};
+    static constexpr u32 kRotations[4] = {2, 4, 3, 6};
+    bool crop_answered[2] = {}, ocr_answered[2] = {};
+    u32 crops = 0, ocrs = 0;
+    std::vector<Answer> answers;
+};
+
+TEST_F(AutoModeHandoffEndToEnd, AutoCropAndOrientationOfEveryPageInDuplexMode) {
+    program(duplex_crop_and_orientation());
+    ASSERT_EQ(ImagePipeline_AUTO_DESKEW, 1) << "auto orientation brings deskew";
+    kemu_engine_scenario s = sheets(2, 2, 2, 7000);
+    s.page_events = KEMU_PAGE_CROP | KEMU_PAGE_ORIENTATION;
+    for (u32 page = 0; page < 4; page++) s.crop[page] = measured(page);
+    const size_t words = kemu_pagean_words();
+    iCheckThFinishFlag = 1;  // the image program waits in poll: the store its poll makes first
+    EXPECT_EQ(run(s), 0x63u) << kemu_printk_text();
+
+    EXPECT_EQ(kemu_engine_crop_events(), 4u);
+    EXPECT_EQ(kemu_engine_orientation_events(), 4u);
+    ASSERT_EQ(answers.size(), 8u) << "a crop and an OCR request for every page";
+    for (u32 page = 0; page < 4; page++) {
+        const u8 side = page % 2;  // top, bottom, top, bottom
+        SCOPED_TRACE("page " + std::to_string(page) + (side ? " (bottom)" : " (top)"));
+        // The crop event: poll returns, 84 (85) gives 1, 80 (81) the queued record.
+        const Answer& c = answers[2 * page];
+        EXPECT_EQ(c.kind, 'c');
+        EXPECT_EQ(c.side, side);
+        EXPECT_EQ(c.poll_mask, 0xFFFFFFFFu);
+        EXPECT_EQ(c.other, 0u) << "one request at a time";
+        EXPECT_EQ(c.words, page) << "every earlier page's word went out before this crop";
+        for (u32 i = 0; i < KEMU_CROP_POINTS; i++) {
+            EXPECT_EQ(le16(c.rec + 4 * i), 100 + 10 * i + page) << "edge point " << i;
+            EXPECT_EQ(le16(c.rec + 4 * i + 2), 200 + 10 * i + page) << "edge point " << i;
+        }
+        EXPECT_EQ(le32(c.rec + KEZ_CROP_LINE_COUNT), 3500 + page);
+        EXPECT_EQ(c.rec[KEZ_CROP_PAGE_DONE], 1);
+        // 82 (83) with the computed crop: the deskew window, its strobes, the finish flag.
+        EXPECT_EQ(c.first_pixel, first_pixel(page));
+        EXPECT_EQ(c.last_out, last_line(page));
+        EXPECT_EQ(c.last_a, last_line(page));
+        EXPECT_EQ(c.last_b, last_line(page));
+        EXPECT_EQ(c.out_pixels, kPixels);
+        EXPECT_EQ(c.ends, 1u) << "strobe BD";
+        EXPECT_EQ(c.starts, 1u) << "strobe AC";
+        EXPECT_EQ(c.finish, 1);
+        // The orientation event once the window closed: the OCR request, 86 (87), 88 (89).
+        const Answer& o = answers[2 * page + 1];
+        EXPECT_EQ(o.kind, 'o');
+        EXPECT_EQ(o.side, side);
+        EXPECT_EQ(o.poll_mask, 0xFFFFFFFFu);
+        EXPECT_EQ(o.other, 0u);
+        EXPECT_EQ(o.words, page) << "the page's word waits for its OCR result";
+        EXPECT_EQ(le32(o.rec + 12), iBuf6BaseAddr);
+        // Then the word with the page's rotation code.
+        ASSERT_GT(kemu_pagean_words(), words + page) << "no word for the page";
+        EXPECT_EQ(kemu_pagean_word_at(words + page), 0x100u | (kRotations[page] << 16));
+    }
+    EXPECT_EQ(kemu_pagean_words(), words + 4u) << "one word per page";
+    EXPECT_EQ(kemu_pagean_words_while_full(), 0u);
+    // Every page's records reached the ring, each bank with its page's pattern.
+    expect_pages(s, 4, [](u32 page) { return u8(page % 2); });
+    EXPECT_EQ(stop_code(), 0x1006u);
+    EXPECT_FALSE(text("overflow")) << kemu_printk_text();
+    EXPECT_FALSE(text("underflow")) << kemu_printk_text();
+}
+
+}  // namespace
