@@ -940,8 +940,8 @@ struct Answer {
 
 class AutoModeHandoffEndToEnd : public kez_test::EngineEndToEnd {
 protected:
-    // The orientation flow with OCR runs in this job (command 33 clears the setting).
-    void after_intake() override { isRunAOFlow = 1; }
+    // Whether the orientation flow with OCR runs in the job (command 33 clears the setting).
+    void after_intake() override { isRunAOFlow = flow; }
     // The image program waits in poll for the whole job. A blocking poll cannot run beside the
     // blocked command 48 here, so the program acts on the engine's steps: once a wake-up is
     // pending, poll returns at once, and the program answers each request that commands 84,
@@ -1027,6 +1027,7 @@ protected:
     // top 1 -> 2, bottom 0 -> 4, top 3 -> 3, bottom 2 -> 6.
     static constexpr u8 kOcrResults[4] = {1, 0, 3, 2};
     static constexpr u32 kRotations[4] = {2, 4, 3, 6};
+    u8 flow = 1;
     bool crop_answered[2] = {}, ocr_answered[2] = {};
     u32 crops = 0, ocrs = 0;
     std::vector<Answer> answers;
@@ -1089,6 +1090,49 @@ TEST_F(AutoModeHandoffEndToEnd, AutoCropAndOrientationOfEveryPageInDuplexMode) {
     EXPECT_EQ(stop_code(), 0x1006u);
     EXPECT_FALSE(text("overflow")) << kemu_printk_text();
     EXPECT_FALSE(text("underflow")) << kemu_printk_text();
+}
+
+TEST_F(AutoModeHandoffEndToEnd, ColourDetectionAndDeskewOfEveryPageWithoutTheImageProgram) {
+    flow = 0;
+    ScanParam p = kez_test::default_scan();
+    p.dwADF = 4;
+    p.dwImageProcess |= 1u << 18;    // auto colour detection: page analysis and deskew
+    p.byColorDetectSensitivity = 2;  // at 300 dpi: PATTERN_NUM 22199, PATCH_NUM 1144
+    p.byAutoColorDetectionMode = 1;  // a page without colour goes out as 0x2100
+    program(p);
+    ASSERT_EQ(ImagePipeline_AUTO_DESKEW, 1);
+    ASSERT_EQ(ImagePipeline_AUTO_CROPPING, 0) << "the window closes at the crop lines";
+    const u32 y_offset = ScanYOffsetLineNumber;
+    struct Page {
+        u32 pattern, patch;
+        u32 word;
+    } pages[4] = {
+        {30000, 0, 0x100}, {100, 10, 0x2100}, {22198, 1143, 0x2100}, {0, 1144, 0x100},
+    };
+    kemu_engine_scenario s = sheets(2, 2, 2, 7000);
+    s.page_events = KEMU_PAGE_CROP | KEMU_PAGE_ANALYSIS;
+    for (u32 page = 0; page < 4; page++) {
+        s.crop[page] = measured(page);
+        s.analysis[page].pattern = pages[page].pattern;
+        s.analysis[page].patch = pages[page].patch;
+    }
+    const size_t words = kemu_pagean_words();
+    EXPECT_EQ(run(s), 0x63u) << kemu_printk_text();
+
+    EXPECT_EQ(kemu_engine_crop_events(), 4u);
+    EXPECT_EQ(kemu_engine_analysis_events(), 4u);
+    EXPECT_TRUE(answers.empty()) << "nothing is asked of the image program";
+    ASSERT_EQ(kemu_pagean_words(), words + 4u) << "one word per page, at its analysis";
+    ASSERT_EQ(kemu_engine_deskew_ends(), 4u) << "one end of the window per page";
+    for (u32 page = 0; page < 4; page++) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        EXPECT_EQ(kemu_pagean_word_at(words + page), pages[page].word);
+        EXPECT_EQ(kemu_engine_deskew_end_line(page), 3504 + page - y_offset - 1)
+            << "the page's own crop line";
+    }
+    expect_pages(s, 4, [](u32 page) { return u8(page % 2); });
+    EXPECT_EQ(stop_code(), 0x1006u);
+    EXPECT_FALSE(text("f:error-")) << kemu_printk_text();
 }
 
 }  // namespace

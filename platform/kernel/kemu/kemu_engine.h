@@ -148,6 +148,8 @@ u32 kemu_engine_analysis_events(void);
 u32 kemu_engine_orientation_events(void);
 u32 kemu_engine_deskew_starts(void);
 u32 kemu_engine_deskew_ends(void);
+/* The last output line (+0x43C bits 0-16) that end strobe i (0 first) latched. */
+u32 kemu_engine_deskew_end_line(u32 i);
 
 /* The pattern of one bank. */
 struct kemu_bank_id {

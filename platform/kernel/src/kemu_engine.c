@@ -61,6 +61,7 @@ static struct pending_mark marks[KEMU_ENGINE_FAULTS];
 static u32 events_page;     /* next page whose crop and analysis events are to come */
 static u32 crop_events, analysis_events, orientation_events;
 static u32 deskew_starts, deskew_ends;
+static u32 end_lines[2 * KEMU_ENGINE_PAGES];  /* +0x43C as each end strobe latched it */
 
 void kemu_engine_reset(void)
 {
@@ -77,6 +78,7 @@ void kemu_engine_reset(void)
 	events_page = 0;
 	crop_events = analysis_events = orientation_events = 0;
 	deskew_starts = deskew_ends = 0;
+	memset(end_lines, 0, sizeof(end_lines));
 }
 
 static const struct kemu_engine_fault *fault_of(int kind, u32 index)
@@ -439,8 +441,11 @@ static void deskew_strobe_written(unsigned long phys, u32 value, void *ctx)
 	(void)ctx;
 	if (value & STROBE_AC)
 		deskew_starts++;
-	if (value & STROBE_BD)
+	if (value & STROBE_BD) {
+		if (deskew_ends < 2 * KEMU_ENGINE_PAGES)
+			end_lines[deskew_ends] = kemu_reg(IP + 0x43C) & 0x1FFFF;
 		deskew_ends++;
+	}
 	kemu_reg_set(phys, value & ~STROBE_BITS);
 }
 
@@ -512,3 +517,4 @@ u32 kemu_engine_analysis_events(void) { return analysis_events; }
 u32 kemu_engine_orientation_events(void) { return orientation_events; }
 u32 kemu_engine_deskew_starts(void) { return deskew_starts; }
 u32 kemu_engine_deskew_ends(void) { return deskew_ends; }
+u32 kemu_engine_deskew_end_line(u32 i) { return i < 2 * KEMU_ENGINE_PAGES ? end_lines[i] : 0; }
