@@ -1,7 +1,8 @@
 // The auto-mode and page-analysis hand-offs of the supervisor's tick (DoCheckAutoMode,
 // DoCheckPageAnalysis, the first-page release): the engine's page-analysis registers and
 // histogram port, the words the data-rearrange engine takes at +0x58C, the requests to the
-// user-space image program and the commands it answers with.
+// user-space image program and the commands it answers with; at the end whole scans on the
+// scenario engine, which raises each page's events (AutoModeHandoffEndToEnd).
 #include "engine_fixture.hpp"
 #include "pipeline_fixture.hpp"
 
@@ -947,6 +948,7 @@ protected:
     // pending, poll returns at once, and the program answers each request that commands 84,
     // 85, 90 and 91 report and it has not answered yet.
     void on_step() override {
+        // An answered request reads as asked until the driver's next tick takes the answer.
         for (u8 side : {0, 1}) {
             if (!out32(84 + side)) crop_answered[side] = false;
             if (!out32(90 + side)) ocr_answered[side] = false;
