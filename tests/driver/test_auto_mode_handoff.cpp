@@ -973,7 +973,8 @@ protected:
     void answer(const Kind& k, u8 side, bool* answered, u32* count, u32 mask) {
         if (answered[side] || !out32(k.ready + side)) return;
         answered[side] = true;
-        const u32 page = (*count)++;
+        const u32 n = (*count)++;
+        const u32 page = k.name == 'c' ? n / crop_parts : n;
         Answer a;
         a.kind = k.name;
         a.side = side;
@@ -1030,6 +1031,7 @@ protected:
     static constexpr u8 kOcrResults[4] = {1, 0, 3, 2};
     static constexpr u32 kRotations[4] = {2, 4, 3, 6};
     u8 flow = 1;
+    u32 crop_parts = 1;  // crop requests of each page
     bool crop_answered[2] = {}, ocr_answered[2] = {};
     u32 crops = 0, ocrs = 0;
     std::vector<Answer> answers;
@@ -1132,6 +1134,48 @@ TEST_F(AutoModeHandoffEndToEnd, ColourDetectionAndDeskewOfEveryPageWithoutTheIma
         EXPECT_EQ(kemu_engine_deskew_end_line(page), 3504 + page - y_offset - 1)
             << "the page's own crop line";
     }
+    expect_pages(s, 4, [](u32 page) { return u8(page % 2); });
+    EXPECT_EQ(stop_code(), 0x1006u);
+    EXPECT_FALSE(text("f:error-")) << kemu_printk_text();
+}
+
+TEST_F(AutoModeHandoffEndToEnd, LongPagesOfTwoPartsCropTheirStartThenTheirEnd) {
+    flow = 0;
+    ScanParam p = kez_test::default_scan();
+    p.dwADF = 4;
+    p.dwImageProcess |= (1u << 8) | (1u << 19) | (1u << 23);  // long pages, auto crop, deskew
+    program(p);
+    ASSERT_EQ(ImagePipeline_LONG_PAGE_MODE_EN, 1);
+    kemu_engine_scenario s = sheets(2, 2, 2, 7000);
+    s.page_events = KEMU_PAGE_CROP;
+    crop_parts = 2;
+    for (u32 page = 0; page < 4; page++) {
+        s.crop[page] = measured(page);
+        s.crop[page].parts = 2;
+    }
+    iCheckThFinishFlag = 1;  // the image program waits in poll: the store its poll makes first
+    EXPECT_EQ(run(s), 0x63u) << kemu_printk_text();
+
+    EXPECT_EQ(kemu_engine_crop_events(), 8u);
+    ASSERT_EQ(answers.size(), 8u) << "a crop request for each part of every page";
+    for (u32 i = 0; i < 8; i++) {
+        const u32 page = i / 2;
+        const bool closes = i % 2 == 1;
+        SCOPED_TRACE("page " + std::to_string(page) + (closes ? ", closing part" : ", first part"));
+        const Answer& a = answers[i];
+        EXPECT_EQ(a.kind, 'c');
+        EXPECT_EQ(a.side, page % 2) << "the side switches only after a closing part";
+        EXPECT_EQ(a.other, 0u);
+        EXPECT_EQ(a.rec[KEZ_CROP_PAGE_DONE], closes ? 1 : 0);
+        EXPECT_EQ(le16(a.rec + 0), 100 + page);
+        // The first part loads the window's start, the closing one its end.
+        EXPECT_EQ(a.starts, closes ? 0u : 1u);
+        EXPECT_EQ(a.ends, closes ? 1u : 0u);
+        EXPECT_EQ(a.finish, 1);
+    }
+    ASSERT_EQ(kemu_engine_deskew_ends(), 4u);
+    for (u32 page = 0; page < 4; page++)
+        EXPECT_EQ(kemu_engine_deskew_end_line(page), last_line(page)) << "page " << page;
     expect_pages(s, 4, [](u32 page) { return u8(page % 2); });
     EXPECT_EQ(stop_code(), 0x1006u);
     EXPECT_FALSE(text("f:error-")) << kemu_printk_text();

@@ -31,15 +31,17 @@
  *     measurement (crop[page]) goes to its head's crop registers (+0x824 + 8i x and +0x828 + 8i
  *     y, +0x1D0 the lines, +0x1D8 the crop line, +0x81C and +0x820 the start points; the bottom
  *     head's at + 0x200) with +0x800 (+0xA00) bit 6 clear (the page closes), then image bit 17
- *     (top) or 18 (bottom). The head of a page: its side of the sheet when both heads are in
- *     use (scan-flow +0x08 bits 24 and 25), else the one in use;
+ *     (top) or 18 (bottom). A long page of n parts has n - 1 crop events before, with bit 6
+ *     set (the page continues), each once its share of the page's banks is written. The head
+ *     of a page: its side of the sheet when both heads are in use (scan-flow +0x08 bits 24
+ *     and 25), else the one in use;
  *   - page analysis (KEMU_PAGE_ANALYSIS): in the same tick, the page's results (analysis[page])
  *     go to +0x4A4 to +0x4D8, +0x470 bits 20-23, +0x47C bits 16-23 (bit 28 clear) and the
  *     histogram FIFO (kemu_pagean.h), then image bit 19;
  *   - orientation (KEMU_PAGE_ORIENTATION): the rotated page can be made once its deskew window
  *     is closed, so image bit 16 comes at the tick after each end strobe (image-pipeline +0x400
- *     bit 16), for no more pages than have had their crop event. With page events on, the four
- *     strobe bits 15-18 of +0x400 are pulses: the engine takes each and it reads 0 again. */
+ *     bit 16), for no more pages than have had their closing events. With page events on, the
+ *     four strobe bits 15-18 of +0x400 are pulses: the engine takes each and it reads 0 again. */
 #ifndef KEMU_KEMU_ENGINE_H
 #define KEMU_KEMU_ENGINE_H
 
@@ -96,6 +98,7 @@ struct kemu_engine_crop {
 	u32 lines;                 /* +0x1D0 bits 0-15 */
 	u32 crop_line;             /* +0x1D8 bits 0-15 */
 	u32 start_left, start_right;  /* +0x81C and +0x820: two 16-bit start points each */
+	u32 parts;                 /* crop events of a long page (0 and 1: one) */
 };
 
 /* The page-analysis results of a page. */

@@ -59,6 +59,7 @@ static int data_ended;
 static unsigned long samples;
 static struct pending_mark marks[KEMU_ENGINE_FAULTS];
 static u32 events_page;     /* next page whose crop and analysis events are to come */
+static u32 parts_raised;    /* crop events of events_page that leave its long page open */
 static u32 crop_events, analysis_events, orientation_events;
 static u32 deskew_starts, deskew_ends;
 static u32 end_lines[2 * KEMU_ENGINE_PAGES];  /* +0x43C as each end strobe latched it */
@@ -76,6 +77,7 @@ void kemu_engine_reset(void)
 	samples = 0;
 	memset(marks, 0, sizeof(marks));
 	events_page = 0;
+	parts_raised = 0;
 	crop_events = analysis_events = orientation_events = 0;
 	deskew_starts = deskew_ends = 0;
 	memset(end_lines, 0, sizeof(end_lines));
@@ -376,7 +378,8 @@ static u32 head_of(u32 p)
 	return side;
 }
 
-static void report_crop(u32 p)
+/* The crop event of page p: one that closes the page, or (continues) a part of a long page. */
+static void report_crop(u32 p, int continues)
 {
 	const struct kemu_engine_crop *c = &sc.crop[p];
 	u32 b = head_of(p) ? IP_BOTTOM : 0, i;
@@ -389,7 +392,8 @@ static void report_crop(u32 p)
 	kemu_reg_set(IP + 0x1D8 + b, c->crop_line & 0xFFFF);
 	kemu_reg_set(IP + 0x81C + b, c->start_left);
 	kemu_reg_set(IP + 0x820 + b, c->start_right);
-	kemu_reg_set(IP + 0x800 + b, kemu_reg(IP + 0x800 + b) & ~CROP_LONG_PAGE);
+	kemu_reg_set(IP + 0x800 + b, (kemu_reg(IP + 0x800 + b) & ~CROP_LONG_PAGE) |
+				       (continues ? CROP_LONG_PAGE : 0));
 	if (raise_enabled(b ? IMAGE_BTM_CROP : IMAGE_TOP_CROP))
 		crop_events++;
 }
@@ -420,18 +424,36 @@ static void report_analysis(u32 p)
 		analysis_events++;
 }
 
-/* One page's crop and analysis events, then one orientation event, per tick. */
+/* A part of events_page's long page is due: its share of the page's banks is written. */
+static int part_due(void)
+{
+	u32 parts = sc.crop[events_page].parts, sheet = 0, side = 0;
+
+	if (!(sc.page_events & KEMU_PAGE_CROP) || parts < 2 || parts_raised + 1 >= parts)
+		return 0;
+	if (events_page < next_page)
+		return 1;
+	page_place(events_page, &sheet, &side);
+	return page_banks * parts >= (parts_raised + 1) * sc.sheet[sheet].banks;
+}
+
+/* One crop event of a long page's part, or one page's closing crop and analysis events, then
+ * one orientation event, per tick. */
 static void page_events(void)
 {
-	if (events_page < next_page && events_page < KEMU_ENGINE_PAGES) {
+	if (events_page < KEMU_ENGINE_PAGES && part_due()) {
+		report_crop(events_page, 1);
+		parts_raised++;
+	} else if (events_page < next_page && events_page < KEMU_ENGINE_PAGES) {
 		if (sc.page_events & KEMU_PAGE_CROP)
-			report_crop(events_page);
+			report_crop(events_page, 0);
 		if (sc.page_events & KEMU_PAGE_ANALYSIS)
 			report_analysis(events_page);
 		events_page++;
+		parts_raised = 0;
 	}
 	if ((sc.page_events & KEMU_PAGE_ORIENTATION) && orientation_events < deskew_ends &&
-	    orientation_events < crop_events && raise_enabled(IMAGE_ORIENTATION))
+	    orientation_events < events_page && raise_enabled(IMAGE_ORIENTATION))
 		orientation_events++;
 }
 
