@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <vector>
 
 #include "common/records.hpp"
 #include "kemu/kemu.h"
@@ -54,6 +53,13 @@ protected:
     void SetUp() override {
         kemu_reset();
         kez_trace_reset();
+        // A module load starts from zeroed data; the tests share one loaded copy, so the
+        // shading descriptors other tests added and wakes nobody took go first.
+        memset(m_ShadingInfo, 0, sizeof m_ShadingInfo);
+        SCAN_queue_wakeup_flag = Dx_queue_wakeup_flag = 0;
+        TIMEOUT_queue_wakeup_flag = SHADING_queue_wakeup_flag = 0;
+        iFeedStateMachine = 0;  // command 33 leaves the feed state as it was
+        bPICK_GoBackFlag = 0;
         ASSERT_EQ(init_module(), 0);
         ASSERT_EQ(kemu_platform_probe_result(), 0);
         file = kemu_open(KEZ_SCAN_ENGINE_MAJOR, 0);

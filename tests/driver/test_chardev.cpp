@@ -309,6 +309,13 @@ TEST_F(Driver, RegisterDumpsListEveryRegisterOfTheirRanges) {
 }
 
 TEST_F(Driver, ImageInfoShowsThePlanTheShadingAreasAndThePageCount) {
+    // only the two buffers set below are in the plan, whatever an earlier test planned
+    for (u32* v : {&iBuf2BaseAddr, &iBuf2EndAddr, &iBuf2Size, &iBuf3BaseAddr, &iBuf3EndAddr,
+                   &iBuf3Size, &iBuf4BaseAddr, &iBuf4EndAddr, &iBuf4Size, &iBuf5BaseAddr,
+                   &iBuf5EndAddr, &iBuf5Size, &iBuf6BaseAddr, &iBuf6EndAddr, &iBuf6Size,
+                   &iBuf7BaseAddr, &iBuf7EndAddr, &iBuf7Size, &iBuf1BaseAddrBottom,
+                   &iBuf1EndAddrBottom, &iBuf1SizeBottom})
+        *v = 0;
     iBuf1BaseAddr = 0x00D00000;
     iBuf1EndAddr = 0x01300000;
     iBuf1Size = 0x00600000;

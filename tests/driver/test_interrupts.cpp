@@ -370,7 +370,6 @@ void next_timer_tick() {
 }
 
 TEST_F(Interrupts, FiveSecondTimeOutFiresOnTheHundredthTick) {
-    SCAN_queue_wakeup_flag = 0;  // the module's data outlives a test run in the same process
     ScannerProcessImage = 240;
     next_timer_tick();
     kezbsp_WaitTimeRoutine(100);

@@ -34,11 +34,9 @@ protected:
         kernel_ddr_size = 256u << 20;
         image_buf_size = 256;
         cmd(32, 0ul);  // a USB client
-        // The driver stays loaded: an earlier test's targets, check flags and descriptors
-        // beyond the built-in eight give way.
+        // The driver stays loaded: an earlier test's targets and check flags give way.
         targets(228, 228);
         aGGR_Check_Top = aGGR_Check_Btm = 0;
-        memset(&m_ShadingInfo[8], 0, sizeof(m_ShadingInfo) - 8 * sizeof(m_ShadingInfo[0]));
         kemu_log_clear();
         kemu_printk_clear();
     }
