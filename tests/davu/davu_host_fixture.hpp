@@ -126,24 +126,53 @@ private:
 };
 
 // curl's request with the administrator's Digest credentials (an empty password: none given):
-// the status of the last response, or -1 when curl failed. Its output goes outside the root.
-inline int curl_status(const DavuHost &host, const std::string &method, const std::string &path,
-                       const std::string &user_password, const std::string &body = "<x/>")
+// the last response's status and Location; status -1 when curl failed. Its output goes outside
+// the root.
+struct CurlAnswer {
+    int status = -1;
+    std::string location;
+};
+inline CurlAnswer curl_admin(const DavuHost &host, const std::string &method, const std::string &path,
+                             const std::string &user_password, const std::string &body = "<x/>")
 {
-    const std::string out = host.root() + ".curl.log";
+    const std::string out = host.root() + ".curl-headers.log";
     kez::test::ProcessOptions o;
     o.program = "/usr/bin/curl";
-    o.args = {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", method, "-H", "Content-Type: text/xml",
-              "--data-binary", body};
+    o.args = {"-s", "-D", "-", "-o", "/dev/null", "-X", method, "-H", "Content-Type: text/xml", "--data-binary", body};
     if (!user_password.empty())
         o.args.insert(o.args.end(), {"--digest", "-u", user_password});
     o.args.push_back("http://127.0.0.1:" + std::to_string(host.port()) + path);
     o.log = out;
     const kez::test::ClientRun run = kez::test::run_client(o, std::chrono::seconds(60));
     std::remove(out.c_str());
+    CurlAnswer a;
     if (!run.ended || run.exit_code != 0)
-        return -1;
-    return std::atoi(run.output.c_str());
+        return a;
+    // The headers of every response, the Digest challenge first: the last status line counts.
+    size_t at = 0;
+    while (at < run.output.size()) {
+        size_t end = run.output.find('\n', at);
+        if (end == std::string::npos)
+            end = run.output.size();
+        std::string line = run.output.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, 5, "HTTP/") == 0) {
+            a.status = std::atoi(line.substr(line.find(' ') + 1).c_str());
+            a.location.clear();
+        } else if (line.size() > 9 && (line.compare(0, 9, "Location:") == 0 || line.compare(0, 9, "location:") == 0)) {
+            a.location = line.substr(line.find_first_not_of(' ', 9));
+        }
+        at = end + 1;
+    }
+    return a;
+}
+
+// The status alone.
+inline int curl_status(const DavuHost &host, const std::string &method, const std::string &path,
+                       const std::string &user_password, const std::string &body = "<x/>")
+{
+    return curl_admin(host, method, path, user_password, body).status;
 }
 
 }  // namespace kez::test

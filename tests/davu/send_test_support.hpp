@@ -1,6 +1,5 @@
 // What the send-service tests share: the documents' namespaces, profiles laid out at the device
-// program's offsets, the stand-in's stores read and written through libkvcc, and curl with the
-// administrator's Digest credentials when the response's headers are wanted.
+// program's offsets and the stand-in's stores read and written through libkvcc.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,14 +22,13 @@
 
 namespace kez::test {
 
-#define KEZ_SEND_NS(path) "http://" KEZ_NS_HOST "/schemas/imaging/con" path
-constexpr const char *kNsFolder = KEZ_SEND_NS("/service/folder/2009/02/11");
-constexpr const char *kNsDsd = KEZ_SEND_NS("/digitalsending/2009/02/11");
-constexpr const char *kNsDd3 = KEZ_SEND_NS("/dictionaries/2009/04/06");
-constexpr const char *kNsSecurity = KEZ_SEND_NS("/security/2009/02/11");
-constexpr const char *kNsSpts = KEZ_SEND_NS("/davu/sharepointservice/2015/01/22");
-constexpr const char *kNsDsdyn = KEZ_SEND_NS("/davu/digitalsenddyn/2009/10/20");
-constexpr const char *kNsSusb = KEZ_SEND_NS("/davu/sendusbservice/2016/07/13");
+constexpr const char *kNsFolder = KEZ_PRODUCT_NS("/service/folder/2009/02/11");
+constexpr const char *kNsDsd = KEZ_PRODUCT_NS("/digitalsending/2009/02/11");
+constexpr const char *kNsDd3 = KEZ_PRODUCT_NS("/dictionaries/2009/04/06");
+constexpr const char *kNsSecurity = KEZ_PRODUCT_NS("/security/2009/02/11");
+constexpr const char *kNsSpts = KEZ_PRODUCT_NS("/davu/sharepointservice/2015/01/22");
+constexpr const char *kNsDsdyn = KEZ_PRODUCT_NS("/davu/digitalsenddyn/2009/10/20");
+constexpr const char *kNsSusb = KEZ_PRODUCT_NS("/davu/sendusbservice/2016/07/13");
 
 inline const std::vector<std::pair<std::string, std::string>> &send_namespaces()
 {
@@ -139,44 +137,5 @@ protected:
         return doc;
     }
 };
-
-// curl with the administrator's Digest credentials: the last response's status and Location.
-struct CurlAnswer {
-    int status = -1;
-    std::string location;
-};
-inline CurlAnswer curl_admin(const DavuHost &host, const std::string &method, const std::string &path,
-                             const std::string &user_password, const std::string &body)
-{
-    const std::string out = host.root() + ".curl-headers.log";
-    ProcessOptions o;
-    o.program = "/usr/bin/curl";
-    o.args = {"-s", "-D", "-", "-o", "/dev/null", "-X", method, "-H", "Content-Type: text/xml", "--data-binary", body,
-              "--digest", "-u", user_password, "http://127.0.0.1:" + std::to_string(host.port()) + path};
-    o.log = out;
-    const ClientRun run = run_client(o, std::chrono::seconds(60));
-    std::remove(out.c_str());
-    CurlAnswer a;
-    if (!run.ended || run.exit_code != 0)
-        return a;
-    // The headers of every response, the Digest challenge first: the last status line counts.
-    size_t at = 0;
-    while (at < run.output.size()) {
-        size_t end = run.output.find('\n', at);
-        if (end == std::string::npos)
-            end = run.output.size();
-        std::string line = run.output.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.compare(0, 5, "HTTP/") == 0) {
-            a.status = std::atoi(line.substr(line.find(' ') + 1).c_str());
-            a.location.clear();
-        } else if (line.size() > 9 && (line.compare(0, 9, "Location:") == 0 || line.compare(0, 9, "location:") == 0)) {
-            a.location = line.substr(line.find_first_not_of(' ', 9));
-        }
-        at = end + 1;
-    }
-    return a;
-}
 
 }  // namespace kez::test
