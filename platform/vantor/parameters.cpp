@@ -103,27 +103,42 @@ std::vector<uint8_t>* record_locked(uint16_t kind) {
 
 }  // namespace
 
-uint32_t parameter_read_locked(uint16_t kind, size_t length, std::vector<uint8_t>* out) {
-    const uint32_t refusal = g_dev.scenario.refuse_parameter;
+uint32_t whole_record_read_locked(const char* what, uint32_t refusal, RecordLookup lookup, uint16_t kind,
+                                  size_t length, std::vector<uint8_t>* out) {
     if (refusal != KVCE_OK) {
-        vlog("parameter record %u read refused: 0x%X", unsigned(kind), unsigned(refusal));
+        vlog("%s %u read refused: 0x%X", what, unsigned(kind), unsigned(refusal));
         return refusal;
     }
-    std::vector<uint8_t>* r = record_locked(kind);
+    std::vector<uint8_t>* r = lookup(kind);
     if (r == nullptr || length > r->size()) {
-        vlog("parameter record %u read of %zu bytes refused", unsigned(kind), length);
+        vlog("%s %u read of %zu bytes refused", what, unsigned(kind), length);
         return KVCE_PARAM_ERR;
     }
     *out = *r;
     return KVCE_OK;
 }
 
-uint32_t parameter_write_locked(uint16_t kind, const std::vector<uint8_t>& data) {
-    uint32_t code = g_dev.scenario.refuse_parameter;
-    std::vector<uint8_t>* r = code == KVCE_OK ? record_locked(kind) : nullptr;
+uint32_t whole_record_write_verdict_locked(const char* what, uint32_t refusal, RecordLookup lookup,
+                                           uint16_t kind, const std::vector<uint8_t>& data,
+                                           std::vector<uint8_t>** record) {
+    uint32_t code = refusal;
+    std::vector<uint8_t>* r = code == KVCE_OK ? lookup(kind) : nullptr;
     if (code == KVCE_OK && (r == nullptr || data.size() != r->size())) code = KVCE_PARAM_ERR;
-    vlog("parameter record write kind %u, %zu bytes, %s", unsigned(kind), data.size(),
+    vlog("%s write kind %u, %zu bytes, %s", what, unsigned(kind), data.size(),
          code == KVCE_OK ? "stored" : "refused");
+    *record = r;
+    return code;
+}
+
+uint32_t parameter_read_locked(uint16_t kind, size_t length, std::vector<uint8_t>* out) {
+    return whole_record_read_locked("parameter record", g_dev.scenario.refuse_parameter, record_locked, kind,
+                                    length, out);
+}
+
+uint32_t parameter_write_locked(uint16_t kind, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t>* r = nullptr;
+    const uint32_t code = whole_record_write_verdict_locked("parameter record", g_dev.scenario.refuse_parameter,
+                                                            record_locked, kind, data, &r);
     if (code != KVCE_OK) return code;
     std::vector<uint8_t> zones;
     if (kind == KVCC_PARAM_TIME) zones.assign(r->begin() + kZoneTableBegin, r->begin() + kZoneTableEnd);

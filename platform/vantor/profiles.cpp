@@ -43,31 +43,19 @@ std::vector<uint8_t>* store_locked(uint16_t kind) {
 
 uint32_t profile_read_locked(uint16_t kind, size_t length, std::vector<uint8_t>* out) {
     const uint32_t refusal = g_dev.scenario.refuse_profile;
-    if (refusal != KVCE_OK) {
-        vlog("scan-profile store %u read refused: 0x%X", unsigned(kind), unsigned(refusal));
-        return refusal;
-    }
-    if (kind == KVCC_PROFILE_TEST_RESULT) {
+    if (refusal == KVCE_OK && kind == KVCC_PROFILE_TEST_RESULT) {
         if (length > 4) return KVCE_PARAM_ERR;
         out->resize(4);
         kez::put_le32(out->data(), uint32_t(g_dev.profile_test_result));
         return KVCE_OK;
     }
-    std::vector<uint8_t>* r = store_locked(kind);
-    if (r == nullptr || length > r->size()) {
-        vlog("scan-profile store %u read of %zu bytes refused", unsigned(kind), length);
-        return KVCE_PARAM_ERR;
-    }
-    *out = *r;
-    return KVCE_OK;
+    return whole_record_read_locked("scan-profile store", refusal, store_locked, kind, length, out);
 }
 
 uint32_t profile_write_locked(uint16_t kind, const std::vector<uint8_t>& data) {
-    uint32_t code = g_dev.scenario.refuse_profile;
-    std::vector<uint8_t>* r = code == KVCE_OK ? store_locked(kind) : nullptr;
-    if (code == KVCE_OK && (r == nullptr || data.size() != r->size())) code = KVCE_PARAM_ERR;
-    vlog("scan-profile store write kind %u, %zu bytes, %s", unsigned(kind), data.size(),
-         code == KVCE_OK ? "stored" : "refused");
+    std::vector<uint8_t>* r = nullptr;
+    const uint32_t code = whole_record_write_verdict_locked("scan-profile store", g_dev.scenario.refuse_profile,
+                                                            store_locked, kind, data, &r);
     if (code == KVCE_OK) *r = data;
     return code;
 }

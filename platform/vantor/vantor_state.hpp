@@ -134,6 +134,19 @@ uint32_t netserver_write_locked(uint16_t kind, const std::vector<uint8_t>& data)
 // value) and logs it with its value: 0 or a refusal code.
 uint32_t settings_write_locked(uint8_t sub, const std::vector<uint8_t>& data);
 
+// ---- whole records the device program keeps by kind (parameters.cpp) ----
+// What a record store answers: the scenario's refusal, or the record of a kind found by lookup
+// (called only when not refused; nullptr: no such kind). "what" names the store in the log.
+using RecordLookup = std::vector<uint8_t>* (*)(uint16_t kind);
+// The record into *out when length bytes of it can be read: 0 or a refusal code.
+uint32_t whole_record_read_locked(const char* what, uint32_t refusal, RecordLookup lookup, uint16_t kind,
+                                  size_t length, std::vector<uint8_t>* out);
+// Whether data may replace the whole record (*record set then), logged with the write's kind and
+// length, never its bytes: 0 or a refusal code.
+uint32_t whole_record_write_verdict_locked(const char* what, uint32_t refusal, RecordLookup lookup,
+                                           uint16_t kind, const std::vector<uint8_t>& data,
+                                           std::vector<uint8_t>** record);
+
 // ---- parameter records (parameters.cpp) ----
 // The record of a kind (KVCC_PARAM_*) into *out when length bytes of it can be read: 0 or a
 // refusal code.
