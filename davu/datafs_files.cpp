@@ -17,6 +17,7 @@
 #include "common/paths.hpp"
 #include "datafs_config.h"
 #include "datafs_secret.hpp"
+#include "davuparser.h"
 #include "platform/cfg/libcfg.h"
 
 namespace kez::davu::datafs {
@@ -34,12 +35,9 @@ EditLock::EditLock()
         std::printf("%s:%d:#Error: unable to open %s \n", "kez_netcore", __LINE__, dir.c_str());
         return;
     }
-    while (flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(fd_);
-            fd_ = -1;
-            return;
-        }
+    if (common_lock_file(fd_, "datafs", LOCK_EX, __func__) != 0) {
+        close(fd_);
+        fd_ = -1;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "davuH.h"
+#include "davuparser.h"
 #include "document_file.hpp"
 
 namespace kez::davu {
@@ -20,12 +21,9 @@ ServiceLock::ServiceLock(const std::string &service)
     fd_ = open(ticket_path(service, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0)
         return;
-    while (flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(fd_);
-            fd_ = -1;
-            return;
-        }
+    if (common_lock_file(fd_, service.c_str(), LOCK_EX, __func__) != 0) {
+        close(fd_);
+        fd_ = -1;
     }
 }
 
