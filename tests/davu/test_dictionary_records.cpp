@@ -38,7 +38,7 @@ struct RoundTrip {
     int mode;
     std::string root;
     std::string body;
-    std::string attributes;
+    std::string attributes{};
 };
 
 const std::string counter = "<dd:TotalImpressions PEID=\"p1\">12</dd:TotalImpressions>";
