@@ -524,7 +524,7 @@ TEST_F(Walkup, TheScanParameterRewritesTheSelection)
     const struct {
         DavuWalkupParameter parameter;
         const char *plex;
-    } rows[] = {{{1, "Receipts"}, "Duplex"}, {{0, "Letters"}, "Simplex"}, {{2, "\xc3\x9cber"}, "manualDuplex"}};
+    } rows[] = {{{1, "Receipts"}, "Duplex"}, {{0, "Letters"}, "Simplex"}, {{2, "\xc3\x9c" "ber"}, "manualDuplex"}};
     for (const auto &r : rows) {
         ASSERT_EQ(DAVU_SetWalkupScanDest_NetworkScan(0, 0, 0, 0, uuid.c_str(), 32767), 0) << r.plex;
         std::string stamp_before;
