@@ -968,8 +968,9 @@ TEST(DavuProduct, UsageWritesWhatIsSetAndRequiredMembersEmpty)
         Written w(write_as(root, "pudyn:ProductUsageDyn", soap_put_pudyn__ProductUsageDyn));
         ASSERT_TRUE(w.d.ok()) << c.name << ": " << w.d.error();
         EXPECT_EQ(children_of(w), c.children) << c.name << "\n" << w.text;
-        if (c.xpath)
+        if (c.xpath) {
             EXPECT_EQ(w.d.count(c.xpath), 1) << c.name << "\n" << w.text;
+        }
         EXPECT_EQ(w.text.find("nil"), std::string::npos) << c.name;
     }
 }
