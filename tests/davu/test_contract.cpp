@@ -93,7 +93,7 @@ TEST(DavuContract, SupportedTimeZonesStartEmpty)
 {
     std::string out = kez::test::write(MODE_IO_STRICT, [](struct soap *s) {
         ts__SupportedTimeZones zones;
-        std::memset(&zones, 0xA5, sizeof zones);
+        std::memset(static_cast<void *>(&zones), 0xA5, sizeof zones);  // poisoned on purpose
         soap_default_ts__SupportedTimeZones(s, &zones);
         if (zones.__sizeTimeZoneInformation != 0 || zones.ts__TimeZoneInformation_ != nullptr)
             return -1;
